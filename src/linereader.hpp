@@ -1,0 +1,37 @@
+// Reads a file as a sequence of lines, in a buffer bounded by the longest line it accepts.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace snipcut {
+
+/// Room for one line together with its line end.
+constexpr size_t maxLineRoom = 65536;
+
+/// `LineReader::error` after a line did not fit in `maxLineRoom` bytes.
+constexpr int tooLongError = -1;
+
+/// The message for `tooLongError`.
+constexpr std::string_view tooLongMessage = "snipcut: token too long";
+
+/// Lines end at a line feed; one carriage return before it (or at the very end of an
+/// unterminated last line) is dropped as well. Bytes after the last line feed form one more line.
+struct LineReader {
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
+    size_t start = 0;      // first byte not yet delivered
+    size_t end = 0;        // one past the last byte read
+    bool stopped = false;  // the input ended, or reading failed
+    int error = 0;         // after stopping: 0 at the end of input, an errno, or tooLongError
+    std::string_view line; // the current line, valid until the next call of nextLine
+};
+
+/// Advances to the next line. Answers false when no line is left: the input ended or reading
+/// failed, as `error` tells. After a too-long line, one further call answers true with the
+/// line's first `maxLineRoom` bytes; every call after that answers false.
+bool nextLine(LineReader& reader);
+
+} // namespace snipcut

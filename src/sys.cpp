@@ -1,0 +1,138 @@
+#include "sys.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace snipcut {
+
+namespace {
+
+// The system's own text, or an empty one when it has none for this number.
+std::string systemText(int err) {
+#if defined(__GLIBC__)
+    // Unlike strerror, this never invents "Unknown error N" and ignores the locale.
+    const char* text = strerrordesc_np(err);
+    return text != nullptr ? text : "";
+#else
+    char text[256];
+    return strerror_r(err, text, sizeof text) == 0 ? text : "";
+#endif
+}
+
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// An acronym such as "RFS" keeps its capitals; an ordinary first word is lowered.
+bool firstWordInCapitals(std::string_view text) {
+    std::string_view word = text.substr(0, text.find(' '));
+    int letters = 0;
+    for (char c : word) {
+        if (isLower(c)) {
+            return false;
+        }
+        letters += isUpper(c);
+    }
+    return letters >= 2;
+}
+
+} // namespace
+
+std::string errorText(int err) {
+    std::string reason = systemText(err);
+    if (reason.empty()) {
+        return "errno " + std::to_string(err);
+    }
+    if (!firstWordInCapitals(reason) && isUpper(reason[0])) {
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    return reason;
+}
+
+std::string describe(const FileError& error) {
+    std::string message = error.op;
+    message += ' ';
+    message += error.path;
+    message += ": ";
+    message += errorText(error.err);
+    return message;
+}
+
+int writeAll(int fd, std::string_view head, std::string_view tail) {
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(tail.data()), tail.size()}};
+    iovec* part = parts;
+    int count = tail.empty() ? 1 : 2;
+    while (count > 0) {
+        ssize_t n = writev(fd, part, count);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        auto written = static_cast<size_t>(n);
+        while (count > 0 && written >= part->iov_len) {
+            written -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<char*>(part->iov_base) + written;
+            part->iov_len -= written;
+        }
+    }
+    return 0;
+}
+
+int commit(int fd) {
+#if defined(F_FULLFSYNC)
+    if (fcntl(fd, F_FULLFSYNC) == 0) {
+        return 0;
+    }
+    // Some file systems refuse the full flush; the ordinary one still counts.
+#endif
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EINVAL || errno == EROFS) {
+        return 0;
+    }
+    return errno;
+}
+
+int closeFile(int fd) {
+    // After EINTR the descriptor is gone all the same; closing again could hit another file.
+    if (close(fd) != 0 && errno != EINTR) {
+        return errno;
+    }
+    return 0;
+}
+
+void fatal(std::string_view message) {
+    tzset();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    int length =
+        std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::string_view newline = message.ends_with('\n') ? "" : "\n";
+    std::string line(stamp, static_cast<size_t>(length));
+    line += message;
+    line += newline;
+    writeAll(STDERR_FILENO, line);
+    _exit(1);
+}
+
+} // namespace snipcut

@@ -1,0 +1,40 @@
+// The small POSIX layer: error texts, whole writes, commits, the fatal report.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace snipcut {
+
+/// A failed system call on a named file; `err == 0` means it succeeded.
+struct FileError {
+    const char* op = "";
+    std::string_view path;
+    int err = 0;
+
+    explicit operator bool() const { return err != 0; }
+};
+
+/// The reason text for an error number: the system's text with a lower-case first letter
+/// (unless its first word is in capitals), or "errno N" for a number it has no text for.
+std::string errorText(int err);
+
+/// "op path: reason".
+std::string describe(const FileError& error);
+
+/// Writes `head` then `tail` in one call where the system takes it all, continuing a partial
+/// write with what is left. Returns 0 or the errno of the write that failed.
+int writeAll(int fd, std::string_view head, std::string_view tail = {});
+
+/// Commits a file's data to stable storage. A file that cannot be committed at all (a device,
+/// a pipe) is no failure. Returns 0 or the errno.
+int commit(int fd);
+
+/// Closes a file; returns 0 or the errno.
+int closeFile(int fd);
+
+/// Writes "YYYY/MM/DD HH:MM:SS message" in local time to standard error and ends the process
+/// with status 1, leaving every file as it is.
+[[noreturn]] void fatal(std::string_view message);
+
+} // namespace snipcut
