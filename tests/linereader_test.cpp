@@ -1,1 +1,210 @@
+#include "linereader.hpp"
+
+#include "helpers.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using snipcut::LineReader;
+using snipcut::maxLineRoom;
+using snipcut::nextLine;
+using snipcut::tooLongError;
+using testing_helpers::shown;
+
+namespace {
+
+// What a reader made of its input: the lines up to the first false, the error, and the lines
+// that later calls still produced.
+struct Reading {
+    std::vector<std::string> lines;
+    int error = 0;
+    std::vector<std::string> after;
+
+    bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& r) {
+    auto list = [&](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            out << " [" << (line.size() > 40 ? std::to_string(line.size()) + " bytes" : shown(line))
+                << "]";
+        }
+    };
+    list(r.lines);
+    out << " error " << r.error << " after";
+    list(r.after);
+    return out;
+}
+
+Reading readAll(int fd) {
+    LineReader reader;
+    reader.fd = fd;
+    Reading r;
+    while (nextLine(reader)) {
+        r.lines.emplace_back(reader.line);
+    }
+    r.error = reader.error;
+    for (int call = 0; call < 4; ++call) {
+        if (nextLine(reader)) {
+            r.after.emplace_back(reader.line);
+        }
+    }
+    return r;
+}
+
+// Feeds `input` through a pipe in writes of `chunk` bytes, so reads come back short.
+Reading readThroughPipe(const std::string& input, size_t chunk) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        // A reader that stops early closes its end; the writer then just stops.
+        for (size_t at = 0; at < input.size(); at += chunk) {
+            size_t length = std::min(chunk, input.size() - at);
+            if (write(fds[1], input.data() + at, length) != static_cast<ssize_t>(length)) {
+                break;
+            }
+        }
+        close(fds[1]);
+    });
+    Reading r = readAll(fds[0]);
+    close(fds[0]);
+    writer.join();
+    return r;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string input;
+    Reading expected;
+};
+
+std::string xs(size_t n) {
+    return std::string(n, 'x');
+}
+
+Reading ended(std::vector<std::string> lines) {
+    return {std::move(lines), 0, {}};
+}
+
+// A too-long line stops reading; one more call still yields its first bytes.
+Reading tooLong(std::vector<std::string> lines, std::string cut) {
+    return {std::move(lines), tooLongError, {std::move(cut)}};
+}
+
+const ReaderCase cases[] = {
+    {"empty input", "", ended({})},
+    {"unterminated line", "a", ended({"a"})},
+    {"terminated line", "a\n", ended({"a"})},
+    {"final line feed starts no empty line", "a\nb\n", ended({"a", "b"})},
+    {"empty lines", "\n\na\n\n", ended({"", "", "a", ""})},
+    {"crlf", "a\r\nb\r\n", ended({"a", "b"})},
+    {"second carriage return stays", "a\r\r\n", ended({"a\r"})},
+    {"final carriage return of an unterminated line", "a\nb\r", ended({"a", "b"})},
+    {"lone carriage return line", "\r", ended({""})},
+    {"inner carriage return stays", "a\rb\n\rc\n", ended({"a\rb", "\rc"})},
+    {"bytes are bytes", std::string("\0\xff\n\x80", 4), ended({std::string("\0\xff", 2), "\x80"})},
+    {"longest line", xs(maxLineRoom - 1) + "\n", ended({xs(maxLineRoom - 1)})},
+    {"longest line with crlf", xs(maxLineRoom - 2) + "\r\nz", ended({xs(maxLineRoom - 2), "z"})},
+    {"longest unterminated line", "a\n" + xs(maxLineRoom - 1), ended({"a", xs(maxLineRoom - 1)})},
+    {"longest unterminated line with carriage return", xs(maxLineRoom - 2) + "\r",
+     ended({xs(maxLineRoom - 2)})},
+    {"line one byte too long", "a\n" + xs(maxLineRoom) + "\nb\n", tooLong({"a"}, xs(maxLineRoom))},
+    {"crlf line one byte too long", xs(maxLineRoom - 1) + "\r\nb\n",
+     tooLong({}, xs(maxLineRoom - 1))},
+    {"unterminated line too long", xs(maxLineRoom), tooLong({}, xs(maxLineRoom))},
+    {"unterminated line with carriage return too long", xs(maxLineRoom - 1) + "\r",
+     tooLong({}, xs(maxLineRoom - 1))},
+    {"far too long", "a\nb\n" + xs(3 * maxLineRoom) + "\n", tooLong({"a", "b"}, xs(maxLineRoom))},
+    {"many lines across buffer refills",
+     [] {
+         std::string s;
+         for (int i = 0; i < 3000; ++i) {
+             s += std::to_string(i) + "\n";
+         }
+         return s;
+     }(),
+     [] {
+         Reading r;
+         for (int i = 0; i < 3000; ++i) {
+             r.lines.push_back(std::to_string(i));
+         }
+         return r;
+     }()},
+};
+
+TEST(LineReader, SplitsLinesWhateverTheReadSizes) {
+    signal(SIGPIPE, SIG_IGN);
+    for (const ReaderCase& c : cases) {
+        for (size_t chunk : {size_t{1}, size_t{7}, size_t{4095}, size_t{1} << 20}) {
+            if (chunk == 1 && c.input.size() > 20000) {
+                continue; // byte by byte adds nothing for long lines but time
+            }
+            EXPECT_EQ(readThroughPipe(c.input, chunk), c.expected)
+                << c.name << ", writes of " << chunk;
+        }
+    }
+}
+
+TEST(LineReader, ReadsARegularFile) {
+    testing_helpers::TempDir dir;
+    for (const ReaderCase& c : cases) {
+        testing_helpers::writeFile(dir / "source", c.input);
+        int fd = open((dir / "source").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(readAll(fd), c.expected) << c.name;
+        close(fd);
+    }
+}
+
+TEST(LineReader, GrowsItsBufferOnlyForLongLines) {
+    struct GrowthCase {
+        size_t lineLength;
+        size_t capacity;
+    };
+    const GrowthCase growth[] = {
+        {0, 4096}, {80, 4096}, {4095, 4096}, {4096, 8192}, {20000, 32768}, {65535, 65536},
+    };
+    testing_helpers::TempDir dir;
+    for (const GrowthCase& g : growth) {
+        std::string input;
+        for (int i = 0; i < 200; ++i) {
+            input += "short line\n";
+        }
+        input += xs(g.lineLength) + "\n";
+        testing_helpers::writeFile(dir / "source", input + input);
+        LineReader reader;
+        reader.fd = open((dir / "source").c_str(), O_RDONLY);
+        while (nextLine(reader)) {
+        }
+        EXPECT_EQ(reader.error, 0);
+        EXPECT_EQ(reader.capacity, g.capacity) << "line of " << g.lineLength;
+        close(reader.fd);
+    }
+}
+
+TEST(LineReader, KeepsTheErrorThatStoppedReading) {
+    testing_helpers::TempDir dir;
+    int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readAll(fd), (Reading{{}, EISDIR, {}}));
+    close(fd);
+}
+
+TEST(LineReader, DeliversTheRestAsALineWhenAReadFails) {
+    // An empty non-blocking pipe fails the read with EAGAIN after the bytes that were there.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    ASSERT_EQ(write(fds[1], "a\nb\r", 4), 4);
+    EXPECT_EQ(readAll(fds[0]), (Reading{{"a", "b"}, EAGAIN, {}}));
+    close(fds[0]);
+    close(fds[1]);
+}
+
+} // namespace

@@ -1,1 +1,182 @@
+#include "text.hpp"
+
+#include "helpers.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using snipcut::replaceAll;
+using snipcut::trimSpace;
+using testing_helpers::shown;
+
+namespace {
+
+// Every character with the Unicode White_Space property, in UTF-8.
+const std::vector<std::string> whiteSpace = {
+    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+    "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
+    "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88",
+    "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
+    "\xe3\x80\x80",
+};
+
+TEST(TrimSpace, RemovesEveryWhiteSpaceCharacterFromEitherEnd) {
+    for (const std::string& space : whiteSpace) {
+        SCOPED_TRACE(shown(space));
+        EXPECT_EQ(trimSpace(space + "// x"), "// x");
+        EXPECT_EQ(trimSpace("// x" + space), "// x");
+        EXPECT_EQ(trimSpace(space + space + "a" + space + "b" + space), "a" + space + "b");
+        EXPECT_EQ(trimSpace(space), "");
+    }
+}
+
+struct TrimCase {
+    std::string input;
+    std::string trimmed;
+};
+
+TEST(TrimSpace, StopsAtCharactersThatAreNoWhiteSpace) {
+    const TrimCase cases[] = {
+        {"", ""},
+        {"  \t ", ""},
+        {"// BEGIN", "// BEGIN"},
+        {"\t  // BEGIN  \r", "// BEGIN"},
+        // Near misses: look like spaces but are not White_Space.
+        {"\xe2\x80\x8b// x", "\xe2\x80\x8b// x"},                         // U+200B zero width space
+        {"\xef\xbb\xbf// x", "\xef\xbb\xbf// x"},                         // U+FEFF byte order mark
+        {"\xe1\xa0\x8e// x\xe1\xa0\x8e", "\xe1\xa0\x8e// x\xe1\xa0\x8e"}, // U+180E
+        {"\xe2\x80\x8b", "\xe2\x80\x8b"},
+        // Lone bytes of the two-byte spaces are malformed, hence no space.
+        {"\xa0// x", "\xa0// x"},
+        {"// x\xa0", "// x\xa0"},
+        {"\x85// x", "\x85// x"},
+        {"// x\x85", "// x\x85"},
+        {" \xc2// x\xc2 ", "\xc2// x\xc2"},
+        // Truncated three-byte spaces.
+        {"\xe2\x80// x", "\xe2\x80// x"},
+        {"// x\xe2\x80", "// x\xe2\x80"},
+        {"// x\x80\x80", "// x\x80\x80"},
+        // Overlong and surrogate forms decode to nothing.
+        {"\xc0\xa0// x\xc0\xa0", "\xc0\xa0// x\xc0\xa0"},
+        {"\xe0\x80\xa0// x\xe0\x80\xa0", "\xe0\x80\xa0// x\xe0\x80\xa0"},
+        {"\xc1\x85// x", "\xc1\x85// x"},
+        // A well-formed space right after a malformed byte still trims from the right.
+        {"// x\xe2\xc2\xa0", "// x\xe2"},
+        {"// x\xf0\xe2\x80\x80", "// x\xf0"},
+        // Trimming stops at the first malformed byte, even with spaces behind it.
+        {" \xff \xc2\xa0x", "\xff \xc2\xa0x"},
+        {"x\xc2\xa0 \xff ", "x\xc2\xa0 \xff"},
+        {"\xc2\xa0\xe2\x80", "\xe2\x80"},
+    };
+    for (const TrimCase& c : cases) {
+        EXPECT_EQ(trimSpace(c.input), c.trimmed) << shown(c.input);
+    }
+}
+
+// A plain UTF-8 decoder: the character at s[i] and its length, or nothing when the bytes
+// there are not one well-formed sequence.
+std::optional<std::pair<std::uint32_t, size_t>> decode(const std::string& s, size_t i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    size_t length = b(0) < 0x80   ? 1
+                    : b(0) < 0xc0 ? 0
+                    : b(0) < 0xe0 ? 2
+                    : b(0) < 0xf0 ? 3
+                    : b(0) < 0xf8 ? 4
+                                  : 0;
+    if (length == 0 || i + length > s.size()) {
+        return std::nullopt;
+    }
+    std::uint32_t c = length == 1 ? b(0) : b(0) & (0x7fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((b(k) & 0xc0) != 0x80) {
+            return std::nullopt;
+        }
+        c = c << 6 | (b(k) & 0x3fu);
+    }
+    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+        return std::nullopt;
+    }
+    return std::pair{c, length};
+}
+
+bool isWhite(std::uint32_t c) {
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+           c == 0x205f || c == 0x3000;
+}
+
+std::string referenceTrim(std::string s) {
+    for (;;) {
+        auto c = s.empty() ? std::nullopt : decode(s, 0);
+        if (!c || !isWhite(c->first)) {
+            break;
+        }
+        s.erase(0, c->second);
+    }
+    for (bool trimmed = true; trimmed && !s.empty();) {
+        trimmed = false;
+        for (size_t length = 1; length <= 4 && length <= s.size(); ++length) {
+            auto c = decode(s, s.size() - length);
+            if (c && c->second == length && isWhite(c->first)) {
+                s.erase(s.size() - length);
+                trimmed = true;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+TEST(TrimSpace, AgreesWithAPlainDecoderOnShortByteStrings) {
+    // Bytes that make up the white-space encodings, their neighbours, and bytes that are
+    // never well-formed.
+    const unsigned char bytes[] = {0x09, 0x0d, 0x20, 0x41, 0x80, 0x81, 0x84, 0x85, 0x86, 0x8a,
+                                   0x8b, 0x9a, 0x9f, 0xa0, 0xa8, 0xaf, 0xbf, 0xc0, 0xc2, 0xdf,
+                                   0xe0, 0xe1, 0xe2, 0xe3, 0xed, 0xef, 0xf0, 0xf4, 0xf8, 0xff};
+    std::string s;
+    for (unsigned char a : bytes) {
+        for (unsigned char b : bytes) {
+            for (unsigned char c : bytes) {
+                for (const char* frame : {"", "x"}) {
+                    s = frame;
+                    s += static_cast<char>(a);
+                    s += static_cast<char>(b);
+                    s += static_cast<char>(c);
+                    std::string back = std::string(1, static_cast<char>(c)) + frame;
+                    ASSERT_EQ(trimSpace(s), referenceTrim(s)) << shown(s);
+                    ASSERT_EQ(trimSpace(back), referenceTrim(back)) << shown(back);
+                }
+            }
+        }
+    }
+}
+
+struct ReplaceCase {
+    std::string input, from, to, output;
+};
+
+TEST(ReplaceAll, ReplacesEveryOccurrenceLeftToRightWithoutOverlap) {
+    const ReplaceCase cases[] = {
+        {"", "// x", "// ...", ""},
+        {"nothing here", "// x", "// ...", "nothing here"},
+        {"// x", "// x", "// ...", "// ..."},
+        {"\t// x  \r", "// x", "// ...", "\t// ...  \r"},
+        {"// x// x", "// x", "// ...", "// ...// ..."},
+        {"a// xb// xc", "// x", "-", "a-b-c"},
+        {"aaa", "aa", "b", "ba"},
+        {"aaaa", "aa", "b", "bb"},
+        {"// x", "// x", "", ""},
+    };
+    std::string out = "left over";
+    for (const ReplaceCase& c : cases) {
+        replaceAll(c.input, c.from, c.to, out);
+        EXPECT_EQ(out, c.output) << shown(c.input);
+    }
+}
+
+} // namespace
