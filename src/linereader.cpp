@@ -56,7 +56,7 @@ bool nextLine(LineReader& reader) {
         const char* data = reader.buffer.get() + reader.start;
         size_t available = reader.end - reader.start;
         if (available > 0) {
-            if (auto* feed = static_cast<const char*>(std::memchr(data, '\n', available))) {
+            if (const auto* feed = static_cast<const char*>(std::memchr(data, '\n', available))) {
                 auto length = static_cast<size_t>(feed - data);
                 reader.line = dropCarriageReturn(data, length);
                 reader.start += length + 1;

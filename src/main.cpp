@@ -19,7 +19,6 @@ constexpr const char* snippetName = "code.snippet";
 constexpr const char* linenoName = "code.lineno";
 
 int openSource(std::string_view path) {
-    // The path comes from argv, so it is NUL-terminated where the view ends.
     int fd = open(path.data(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fatal(describe({"open", path, errno}));
@@ -45,7 +44,9 @@ void check(FileError error) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string_view start, end, sourceFile = "";
+    std::string_view start;
+    std::string_view end;
+    std::string_view sourceFile = ""; // NUL-terminated, like every value taken from argv
     const Option options[] = {
         {"start", "the starting delimiter, uncommented", &start},
         {"end", "the ending delimiter, uncommented", &end},

@@ -200,7 +200,8 @@ TEST(LineReader, KeepsTheErrorThatStoppedReading) {
 TEST(LineReader, DeliversTheRestAsALineWhenAReadFails) {
     // An empty non-blocking pipe fails the read with EAGAIN after the bytes that were there.
     int fds[2];
-    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
     ASSERT_EQ(write(fds[1], "a\nb\r", 4), 4);
     EXPECT_EQ(readAll(fds[0]), (Reading{{"a", "b"}, EAGAIN, {}}));
     close(fds[0]);
