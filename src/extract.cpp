@@ -52,7 +52,8 @@ FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output
 
 std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
     std::int64_t count = 0;
-    while (nextLine(reader)) {
+    // A marker line holds its marker, so lines without it are passed over unseen.
+    while (nextLineContaining(reader, startMarker, count)) {
         if (isMarkerLine(reader.line, startMarker)) {
             return count;
         }

@@ -1,5 +1,7 @@
 #include "linereader.hpp"
 
+#include "scan.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -49,6 +51,36 @@ void stop(LineReader& reader, int error) {
     reader.error = error;
 }
 
+// Reads more input after `end`, or stops the reader at the end of input or a failed read.
+// Answers false only when the line in the buffer is too long.
+bool fill(LineReader& reader) {
+    if (!makeRoom(reader)) {
+        stop(reader, tooLongError);
+        return false;
+    }
+    for (;;) {
+        ssize_t n = read(reader.fd, reader.buffer.get() + reader.end, reader.capacity - reader.end);
+        if (n > 0) {
+            reader.end += static_cast<size_t>(n);
+            return true;
+        }
+        if (n == 0 || errno != EINTR) {
+            stop(reader, n == 0 ? 0 : errno);
+            return true; // what is left in the buffer is still to be delivered
+        }
+    }
+}
+
+// Delivers the line that starts at `from` and ends at the line feed `feed`, or at the end
+// of the buffered bytes when `feed` is null.
+bool deliver(LineReader& reader, const char* from, const char* feed) {
+    const char* data = reader.buffer.get();
+    const char* end = feed != nullptr ? feed : data + reader.end;
+    reader.line = dropCarriageReturn(from, static_cast<size_t>(end - from));
+    reader.start = static_cast<size_t>(end - data) + (feed != nullptr ? 1 : 0);
+    return true;
+}
+
 } // namespace
 
 bool nextLine(LineReader& reader) {
@@ -57,33 +89,60 @@ bool nextLine(LineReader& reader) {
         size_t available = reader.end - reader.start;
         if (available > 0) {
             if (const auto* feed = static_cast<const char*>(std::memchr(data, '\n', available))) {
-                auto length = static_cast<size_t>(feed - data);
-                reader.line = dropCarriageReturn(data, length);
-                reader.start += length + 1;
-                return true;
+                return deliver(reader, data, feed);
             }
             if (reader.stopped) {
                 // The unterminated rest, or after a too-long error the line's first bytes.
-                reader.line = dropCarriageReturn(data, available);
-                reader.start = reader.end;
-                return true;
+                return deliver(reader, data, nullptr);
             }
         }
         if (reader.stopped) {
             reader.start = reader.end = 0;
             return false;
         }
-        if (!makeRoom(reader)) {
-            stop(reader, tooLongError);
+        if (!fill(reader)) {
             return false;
         }
-        ssize_t n = read(reader.fd, reader.buffer.get() + reader.end, reader.capacity - reader.end);
-        if (n > 0) {
-            reader.end += static_cast<size_t>(n);
-        } else if (n == 0) {
-            stop(reader, 0);
-        } else if (errno != EINTR) {
-            stop(reader, errno);
+    }
+}
+
+bool nextLineContaining(LineReader& reader, std::string_view needle, std::int64_t& passed) {
+    // No line holds a line feed, nor more than the buffer.
+    const bool possible =
+        needle.find('\n') == std::string_view::npos && needle.size() <= maxLineRoom;
+    for (;;) {
+        const char* data = reader.buffer.get() + reader.start;
+        std::string_view pending(data, reader.end - reader.start);
+        const char* hit = possible ? findBytes(pending, needle) : nullptr;
+        if (hit != nullptr) {
+            std::string_view before(data, static_cast<size_t>(hit - data));
+            const char* lastFeed = lastLineFeed(before);
+            const char* lineStart = lastFeed != nullptr ? lastFeed + 1 : data;
+            passed += static_cast<std::int64_t>(countLineFeeds(before));
+            reader.start = static_cast<size_t>(lineStart - reader.buffer.get());
+            const auto* feed = static_cast<const char*>(
+                std::memchr(hit, '\n', static_cast<size_t>(data + pending.size() - hit)));
+            if (feed != nullptr || reader.stopped) {
+                return deliver(reader, lineStart, feed);
+            }
+        } else {
+            // Every complete line is passed over; an unterminated rest waits for more input,
+            // unless there is none, when it is the last line and is passed over too.
+            const char* lastFeed = lastLineFeed(pending);
+            size_t complete = lastFeed != nullptr ? static_cast<size_t>(lastFeed - data) + 1 : 0;
+            passed += static_cast<std::int64_t>(countLineFeeds(pending.substr(0, complete)));
+            reader.start += complete;
+            if (reader.stopped && reader.start < reader.end) {
+                ++passed;
+                reader.start = reader.end;
+            }
+        }
+        if (reader.stopped) {
+            reader.start = reader.end = 0;
+            return false;
+        }
+        if (!fill(reader)) {
+            return false;
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -33,5 +34,9 @@ struct LineReader {
 /// failed, as `error` tells. After a too-long line, one further call answers true with the
 /// line's first `maxLineRoom` bytes; every call after that answers false.
 bool nextLine(LineReader& reader);
+
+/// Does what calling nextLine until a line contains `needle` does, and adds the lines passed
+/// over to `passed`; but lines that cannot contain it are skipped in bulk, never split.
+bool nextLineContaining(LineReader& reader, std::string_view needle, std::int64_t& passed);
 
 } // namespace snipcut

@@ -1,0 +1,132 @@
+#include "scan.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace snipcut {
+
+namespace {
+
+// How common a byte is in source text, roughly: the search waits on the rarest byte of the
+// needle, so that memchr stops as seldom as possible.
+constexpr std::array<unsigned char, 256> commonness = [] {
+    std::array<unsigned char, 256> rank{};
+    rank.fill(1);
+    for (int c = '0'; c <= '9'; ++c) {
+        rank[static_cast<size_t>(c)] = 2;
+    }
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        rank[static_cast<size_t>(c)] = 2;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        rank[static_cast<size_t>(c)] = 3;
+    }
+    for (unsigned char c : std::string_view("();,._=\"-><{}[]:&+'")) {
+        rank[c] = 3;
+    }
+    for (unsigned char c : std::string_view(" \t/*etaionsrlcdu")) {
+        rank[c] = 4;
+    }
+    return rank;
+}();
+
+size_t rarestIndex(std::string_view needle) {
+    size_t best = 0;
+    for (size_t i = 1; i < needle.size(); ++i) {
+        if (commonness[static_cast<unsigned char>(needle[i])] <
+            commonness[static_cast<unsigned char>(needle[best])]) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+const char* findBytes(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) {
+        return haystack.data();
+    }
+    if (needle.size() > haystack.size()) {
+        return nullptr;
+    }
+    const size_t pivot = rarestIndex(needle);
+    const char* first = haystack.data();
+    const char* last = first + (haystack.size() - needle.size()); // last possible start
+    // Each failed comparison may cost up to the needle's length; past a budget of one pass
+    // over the haystack, a linear-time search takes over so that no input is quadratic.
+    size_t budget = haystack.size();
+    for (const char* at = first; at <= last;) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(at + pivot, needle[pivot], static_cast<size_t>(last - at) + 1));
+        if (hit == nullptr) {
+            return nullptr;
+        }
+        const char* candidate = hit - pivot;
+        if (std::memcmp(candidate, needle.data(), needle.size()) == 0) {
+            return candidate;
+        }
+        at = candidate + 1;
+        if (budget < needle.size()) {
+            return static_cast<const char*>(memmem(
+                at, static_cast<size_t>(last - at) + needle.size(), needle.data(), needle.size()));
+        }
+        budget -= needle.size();
+    }
+    return nullptr;
+}
+
+// Built for AVX2 as well where the loader can pick a variant at start-up.
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define SNIPCUT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SNIPCUT_CLONES
+#endif
+
+SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
+    using Block = signed char __attribute__((vector_size(32)));
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    size_t count = 0;
+    Block feeds;
+    for (int i = 0; i < 32; ++i) {
+        feeds[i] = '\n';
+    }
+    while (end - at >= 32) {
+        // A match compares as -1: byte-wide counters go down by one per line feed and are
+        // summed before any can pass 255.
+        size_t rounds = std::min<size_t>(static_cast<size_t>(end - at) / 32, 255);
+        Block counters = {};
+        for (size_t i = 0; i < rounds; ++i, at += 32) {
+            Block block;
+            std::memcpy(&block, at, sizeof block);
+            counters += block == feeds;
+        }
+        for (int i = 0; i < 32; ++i) {
+            count += static_cast<unsigned char>(-counters[i]);
+        }
+    }
+    for (; at < end; ++at) {
+        count += *at == '\n';
+    }
+    return count;
+}
+
+const char* lastLineFeed(std::string_view bytes) {
+    if (bytes.empty()) {
+        return nullptr;
+    }
+#if defined(__GLIBC__)
+    return static_cast<const char*>(memrchr(bytes.data(), '\n', bytes.size()));
+#else
+    for (size_t i = bytes.size(); i > 0; --i) {
+        if (bytes[i - 1] == '\n') {
+            return bytes.data() + i - 1;
+        }
+    }
+    return nullptr;
+#endif
+}
+
+} // namespace snipcut
