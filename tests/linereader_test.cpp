@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -206,6 +208,101 @@ TEST(LineReader, DeliversTheRestAsALineWhenAReadFails) {
     EXPECT_EQ(readAll(fds[0]), (Reading{{"a", "b"}, EAGAIN, {}}));
     close(fds[0]);
     close(fds[1]);
+}
+
+// What calling nextLine until a line contains the needle yields, the reference for the
+// bulk search: each such line with the count of lines passed over before it.
+struct Found {
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    int error = 0;
+    bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+    for (const auto& [passed, line] : f.lines) {
+        out << " " << passed << ":[" << shown(line.substr(0, 40)) << "]";
+    }
+    return out << " error " << f.error;
+}
+
+template <typename Next> Found search(const std::string& input, Next next) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < input.size(); at += 1000) {
+            size_t length = std::min<size_t>(1000, input.size() - at);
+            if (write(fds[1], input.data() + at, length) != static_cast<ssize_t>(length)) {
+                break;
+            }
+        }
+        close(fds[1]);
+    });
+    LineReader reader;
+    reader.fd = fds[0];
+    Found found;
+    // Keep asking after the first false, as the search does after a too-long line.
+    for (int falses = 0; falses < 2;) {
+        std::int64_t passed = 0;
+        if (next(reader, passed)) {
+            found.lines.emplace_back(passed, std::string(reader.line));
+        } else {
+            found.lines.emplace_back(passed, "(none)");
+            ++falses;
+        }
+    }
+    found.error = reader.error;
+    close(fds[0]);
+    writer.join();
+    return found;
+}
+
+TEST(NextLineContaining, PassesOverTheLinesThatNextLineWouldReject) {
+    signal(SIGPIPE, SIG_IGN);
+    std::mt19937 random(3);
+    const std::string pieces[] = {"// B", "// ", "B",  "x",  " ",   "\t",
+                                  "\r",   "\n",  "\n", "\n", "\r\n"};
+    std::vector<std::string> inputs = {
+        "",
+        "// B",
+        "a\n// B\n",
+        "a\nb\nc",
+        "// B\r",
+        "x\n" + xs(maxLineRoom) + "// B\nz\n// B\n",
+        "x\n// B" + xs(maxLineRoom) + "\n// B\n",
+        xs(maxLineRoom - 1) + "\n// B\n" + xs(maxLineRoom - 5) + "// B\n",
+        xs(maxLineRoom - 4) + "// B",
+        xs(maxLineRoom - 3) + "// B",
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        size_t count = random() % 40;
+        for (size_t i = 0; i < count; ++i) {
+            input += pieces[random() % std::size(pieces)];
+            if (random() % 50 == 0) {
+                input += xs(random() % (maxLineRoom + 100));
+            }
+        }
+        inputs.push_back(input);
+    }
+    for (const std::string& needle :
+         std::vector<std::string>{"// B", "B", "\n", "// B\nx", xs(maxLineRoom + 1)}) {
+        for (const std::string& input : inputs) {
+            Found expected = search(input, [&](LineReader& reader, std::int64_t& passed) {
+                while (nextLine(reader)) {
+                    if (reader.line.find(needle) != std::string_view::npos) {
+                        return true;
+                    }
+                    ++passed;
+                }
+                return false;
+            });
+            Found bulk = search(input, [&](LineReader& reader, std::int64_t& passed) {
+                return nextLineContaining(reader, needle, passed);
+            });
+            ASSERT_EQ(bulk, expected)
+                << shown(input.substr(0, 200)) << " / " << shown(needle.substr(0, 20));
+        }
+    }
 }
 
 } // namespace
