@@ -12,17 +12,38 @@ namespace {
 constexpr std::string_view elision = "// ...";
 
 bool isMarkerLine(std::string_view line, std::string_view marker) {
+    // Most lines tell by their first byte past the indentation: a printable ASCII byte other
+    // than the marker's first cannot start the trimmed form.
+    size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+        ++first;
+    }
+    if (first == line.size()) {
+        return false; // trims to nothing, and a marker is never empty
+    }
+    auto c = static_cast<unsigned char>(line[first]);
+    if (c > ' ' && c < 0x80 && c != static_cast<unsigned char>(marker.front())) {
+        return false;
+    }
     return trimSpace(line) == marker;
 }
 
-FileError writeLine(Output out, std::string_view line) {
-    return {"write", out.name, writeAll(out.fd, line, "\n")};
+// One write per line, line feed included: the copy is cheaper than a second system call.
+FileError writeLine(Output out, std::string_view line, std::string& scratch) {
+    scratch.assign(line);
+    scratch += '\n';
+    return {"write", out.name, writeAll(out.fd, scratch)};
 }
 
-// A marker line keeps everything around its marker: indentation, trailing blanks.
+// A marker line keeps everything around its marker: indentation, trailing blanks. White
+// space holds no '/', so the marker occurs in the line just once, where the trimmed form
+// starts (any later occurrence would overlap it): rewriting that one rewrites them all.
 FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker,
                           std::string& scratch) {
-    replaceAll(line, marker, elision, scratch);
+    auto at = static_cast<size_t>(trimSpace(line).data() - line.data());
+    scratch.assign(line.substr(0, at));
+    scratch += elision;
+    scratch += line.substr(at + marker.size());
     scratch += '\n';
     return {"write", out.name, writeAll(out.fd, scratch)};
 }
@@ -41,7 +62,7 @@ FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output
         if (isMarkerLine(reader.line, endMarker)) {
             return writeMarkerLine(codeDest, reader.line, endMarker, scratch);
         }
-        if (FileError failed = writeLine(codeDest, reader.line)) {
+        if (FileError failed = writeLine(codeDest, reader.line, scratch)) {
             return failed;
         }
     }

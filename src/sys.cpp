@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace snipcut {
@@ -66,29 +65,16 @@ std::string describe(const FileError& error) {
     return message;
 }
 
-int writeAll(int fd, std::string_view head, std::string_view tail) {
-    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
-                      {const_cast<char*>(tail.data()), tail.size()}};
-    iovec* part = parts;
-    int count = tail.empty() ? 1 : 2;
-    while (count > 0) {
-        ssize_t n = writev(fd, part, count);
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return errno;
         }
-        auto written = static_cast<size_t>(n);
-        while (count > 0 && written >= part->iov_len) {
-            written -= part->iov_len;
-            ++part;
-            --count;
-        }
-        if (count > 0) {
-            part->iov_base = static_cast<char*>(part->iov_base) + written;
-            part->iov_len -= written;
-        }
+        bytes.remove_prefix(static_cast<size_t>(n));
     }
     return 0;
 }

@@ -22,9 +22,9 @@ std::string errorText(int err);
 /// "op path: reason".
 std::string describe(const FileError& error);
 
-/// Writes `head` then `tail` in one call where the system takes it all, continuing a partial
-/// write with what is left. Returns 0 or the errno of the write that failed.
-int writeAll(int fd, std::string_view head, std::string_view tail = {});
+/// Writes `bytes` in one call where the system takes them all, continuing a partial write
+/// with what is left. Returns 0 or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes);
 
 /// Commits a file's data to stable storage. A file that cannot be committed at all (a device,
 /// a pipe) is no failure. Returns 0 or the errno.

@@ -83,14 +83,4 @@ std::string_view trimSpace(std::string_view s) {
     return s;
 }
 
-void replaceAll(std::string_view s, std::string_view from, std::string_view to, std::string& out) {
-    out.clear();
-    for (size_t at = s.find(from); at != std::string_view::npos; at = s.find(from)) {
-        out.append(s.substr(0, at));
-        out.append(to);
-        s.remove_prefix(at + from.size());
-    }
-    out.append(s);
-}
-
 } // namespace snipcut

@@ -232,6 +232,34 @@ TEST_F(ExtractSnippets, StopsAtTheFirstFailedWrite) {
     close(full);
 }
 
+// Every occurrence replaced, left to right and without overlap.
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+TEST_F(ExtractSnippets, RewritesAMarkerLineAsReplacingEveryOccurrence) {
+    const std::string spaces[] = {
+        "", " ", "\t", "\r", "\xc2\xa0", "\xe2\x80\x80", "\xe3\x80\x80", "  \t\xe2\x80\xaf"};
+    // Words that repeat the marker's start, or end in bytes that white space could continue.
+    const std::string words[] = {"B", "a// a", "x// x// x", "//", "\xe2\x80", "\xc2", "a \xe2\x80"};
+    for (const std::string& word : words) {
+        for (const std::string& before : spaces) {
+            for (const std::string& after : spaces) {
+                std::string line = before + "// " + word + after;
+                if (line.ends_with('\r')) {
+                    continue; // a final carriage return is dropped with the line end
+                }
+                std::string expected = replaceAll(line, "// " + word, "// ...") + "\n";
+                Extraction got = run(line + "\n" + line + "\n", word, word);
+                EXPECT_EQ(shown(got.snippet), shown(expected + expected)) << shown(line);
+            }
+        }
+    }
+}
+
 TEST(GotoStart, CountsOnlyTheLinesThisCallPassedOver) {
     testing_helpers::TempDir dir;
     testing_helpers::writeFile(dir / "source", "a\n// B\nb\nc\n  // B\nd\n");

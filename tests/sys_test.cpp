@@ -56,8 +56,9 @@ TEST(WriteAll, ContinuesPartialWritesInOrder) {
     }
     std::string received;
     std::thread reader([&] { received = testing_helpers::drain(fds[0]); });
-    EXPECT_EQ(writeAll(fds[1], head, tail), 0);
-    EXPECT_EQ(writeAll(fds[1], "", "\n"), 0);
+    EXPECT_EQ(writeAll(fds[1], head), 0);
+    EXPECT_EQ(writeAll(fds[1], ""), 0);
+    EXPECT_EQ(writeAll(fds[1], tail + "\n"), 0);
     close(fds[1]);
     reader.join();
     close(fds[0]);
@@ -67,7 +68,7 @@ TEST(WriteAll, ContinuesPartialWritesInOrder) {
 TEST(WriteAll, AnswersTheFailure) {
     int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(writeAll(fd, "line", "\n"), ENOSPC);
+    EXPECT_EQ(writeAll(fd, "line\n"), ENOSPC);
     close(fd);
     EXPECT_EQ(writeAll(fd, "line"), EBADF);
 }

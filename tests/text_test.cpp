@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-using snipcut::replaceAll;
 using snipcut::trimSpace;
 using testing_helpers::shown;
 
@@ -153,29 +152,6 @@ TEST(TrimSpace, AgreesWithAPlainDecoderOnShortByteStrings) {
                 }
             }
         }
-    }
-}
-
-struct ReplaceCase {
-    std::string input, from, to, output;
-};
-
-TEST(ReplaceAll, ReplacesEveryOccurrenceLeftToRightWithoutOverlap) {
-    const ReplaceCase cases[] = {
-        {"", "// x", "// ...", ""},
-        {"nothing here", "// x", "// ...", "nothing here"},
-        {"// x", "// x", "// ...", "// ..."},
-        {"\t// x  \r", "// x", "// ...", "\t// ...  \r"},
-        {"// x// x", "// x", "// ...", "// ...// ..."},
-        {"a// xb// xc", "// x", "-", "a-b-c"},
-        {"aaa", "aa", "b", "ba"},
-        {"aaaa", "aa", "b", "bb"},
-        {"// x", "// x", "", ""},
-    };
-    std::string out = "left over";
-    for (const ReplaceCase& c : cases) {
-        replaceAll(c.input, c.from, c.to, out);
-        EXPECT_EQ(out, c.output) << shown(c.input);
     }
 }
 
