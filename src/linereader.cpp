@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace snipcut {
 
@@ -59,7 +58,8 @@ bool fill(LineReader& reader) {
         return false;
     }
     for (;;) {
-        ssize_t n = read(reader.fd, reader.buffer.get() + reader.end, reader.capacity - reader.end);
+        ssize_t n = reader.readBytes(reader.fd, reader.buffer.get() + reader.end,
+                                     reader.capacity - reader.end);
         if (n > 0) {
             reader.end += static_cast<size_t>(n);
             return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
 
 namespace snipcut {
 
@@ -21,6 +22,8 @@ constexpr std::string_view tooLongMessage = "snipcut: token too long";
 /// unterminated last line) is dropped as well. Bytes after the last line feed form one more line.
 struct LineReader {
     int fd = -1;
+    // How bytes arrive: read(2), unless a test or fuzzer feeds its own.
+    ssize_t (*readBytes)(int fd, void* into, size_t size) = ::read;
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
     size_t start = 0;      // first byte not yet delivered

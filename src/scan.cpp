@@ -22,11 +22,11 @@ constexpr std::array<unsigned char, 256> commonness = [] {
     for (int c = 'a'; c <= 'z'; ++c) {
         rank[static_cast<size_t>(c)] = 3;
     }
-    for (unsigned char c : std::string_view("();,._=\"-><{}[]:&+'")) {
-        rank[c] = 3;
+    for (char c : std::string_view("();,._=\"-><{}[]:&+'")) {
+        rank[static_cast<unsigned char>(c)] = 3;
     }
-    for (unsigned char c : std::string_view(" \t/*etaionsrlcdu")) {
-        rank[c] = 4;
+    for (char c : std::string_view(" \t/*etaionsrlcdu")) {
+        rank[static_cast<unsigned char>(c)] = 4;
     }
     return rank;
 }();

@@ -1,6 +1,7 @@
 #include "linereader.hpp"
 
 #include "helpers.hpp"
+#include "scripted_read.hpp"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,50 @@ TEST(LineReader, DeliversTheRestAsALineWhenAReadFails) {
     EXPECT_EQ(readAll(fds[0]), (Reading{{"a", "b"}, EAGAIN, {}}));
     close(fds[0]);
     close(fds[1]);
+}
+
+TEST(LineReader, FollowsEveryPlannedRead) {
+    using testing_helpers::Step;
+    struct ScriptCase {
+        const char* name;
+        std::vector<Step> steps;
+        Reading expected;
+    };
+    const ScriptCase cases[] = {
+        {"interrupted reads are retried",
+         {{"a\nb"}, {"", EINTR}, {"c\n"}, {"", EINTR}},
+         ended({"a", "bc"})},
+        {"a failure mid-line delivers the rest",
+         {{"a\nb\r"}, {"", EIO}, {"never read\n"}},
+         {{"a", "b"}, EIO, {}}},
+        {"a failure after a line feed", {{"a\n"}, {"", EIO}}, {{"a"}, EIO, {}}},
+        {"a failure at once", {{"", ENXIO}}, {{}, ENXIO, {}}},
+        {"one byte at a time",
+         {{"a"}, {"\r"}, {"\n"}, {"\r"}, {"\r"}, {"\n"}, {"b"}},
+         ended({"a", "\r", "b"})},
+        {"a too-long line stops reading before the failure",
+         {{xs(maxLineRoom)}, {"", EIO}},
+         tooLong({}, xs(maxLineRoom))},
+    };
+    for (const ScriptCase& c : cases) {
+        testing_helpers::Script script{c.steps};
+        testing_helpers::currentScript() = &script;
+        LineReader reader;
+        reader.readBytes = testing_helpers::scriptedRead;
+        Reading r;
+        while (nextLine(reader)) {
+            r.lines.emplace_back(reader.line);
+        }
+        r.error = reader.error;
+        for (int call = 0; call < 3; ++call) {
+            if (nextLine(reader)) {
+                r.after.emplace_back(reader.line);
+            }
+        }
+        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_FALSE(script.readAfterEnd) << c.name;
+    }
+    testing_helpers::currentScript() = nullptr;
 }
 
 // What calling nextLine until a line contains the needle yields, the reference for the
