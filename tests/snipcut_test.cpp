@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,9 +56,9 @@ struct Result {
     std::string out, err;
 };
 
-// Runs the tool with exactly `argv` (argv[0] included) in `cwd`.
-Result run(const std::vector<std::string>& argv, const std::string& cwd, const char* tz = nullptr,
-           mode_t mask = 022) {
+// Runs `path` with exactly `argv` (argv[0] included) in `cwd`.
+Result runPath(const std::string& path, const std::vector<std::string>& argv,
+               const std::string& cwd, const char* tz, mode_t mask) {
     TempDir capture;
     std::string outPath = capture / "out", errPath = capture / "err", inPath = capture / "in";
     writeFile(inPath, stdinText);
@@ -79,13 +80,24 @@ Result run(const std::vector<std::string>& argv, const std::string& cwd, const c
             args.push_back(const_cast<char*>(arg.c_str()));
         }
         args.push_back(nullptr);
-        execv(binary.c_str(), args.data());
+        execv(path.c_str(), args.data());
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
             readFile(outPath).value_or(""), readFile(errPath).value_or("")};
+}
+
+// Runs the tool, whatever argv[0] says.
+Result run(const std::vector<std::string>& argv, const std::string& cwd, const char* tz = nullptr,
+           mode_t mask = 022) {
+    return runPath(binary, argv, cwd, tz, mask);
+}
+
+// Runs the program that argv[0] names.
+Result runProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+    return runPath(argv[0], argv, cwd, nullptr, 022);
 }
 
 const std::regex stampPattern("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
@@ -348,6 +360,83 @@ TEST(Snipcut, CreatesOutputsReadableAndWritableBeforeTheUmask) {
             EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name << " under umask " << mask;
         }
     }
+}
+
+// Real faults met on the way: slow and failing sources, unwritable places.
+class Faults : public testing::Test {
+  protected:
+    TempDir dir;
+
+    void expectFatal(const Result& r, const std::string& message) {
+        EXPECT_EQ(r.status, 1);
+        std::smatch stamp;
+        ASSERT_TRUE(
+            std::regex_search(r.err, stamp, stampPattern, std::regex_constants::match_continuous))
+            << shown(r.err);
+        EXPECT_EQ(r.err.substr(stamp.length()), message + "\n");
+    }
+};
+
+TEST_F(Faults, ReadsASlowlyFedPipeAsAFile) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::string source = "a\r\nb\n  // B\nfirst\r\n\tsecond\n// E\nc\n// B\nlast";
+    std::thread feeder([&] {
+        int fd = open((dir / "fifo").c_str(), O_WRONLY);
+        for (size_t at = 0; at < source.size(); at += 3) {
+            size_t n = std::min<size_t>(3, source.size() - at);
+            if (write(fd, source.data() + at, n) != static_cast<ssize_t>(n)) {
+                break;
+            }
+            usleep(1000);
+        }
+        close(fd);
+    });
+    Result r = run({binary, "-start", "B", "-end", "E", "-file", "fifo"}, dir.path.string());
+    feeder.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir / "code.snippet"), "  // ...\nfirst\n\tsecond\n// ...\n// ...\nlast\n");
+    EXPECT_EQ(readFile(dir / "code.lineno"), "2");
+}
+
+TEST_F(Faults, ReportsASourceThatCannotBeRead) {
+#if defined(__linux__)
+    // Reading a process's memory at address 0 fails at once.
+    Result r = run({binary, "-file", "/proc/self/mem"}, dir.path.string());
+    expectFatal(r, "read /proc/self/mem: input/output error");
+    EXPECT_EQ(readFile(dir / "code.snippet"), "");
+    EXPECT_EQ(readFile(dir / "code.lineno"), "");
+#else
+    GTEST_SKIP() << "needs a file that fails when read";
+#endif
+}
+
+TEST_F(Faults, ReportsADirectoryWhereNothingCanBeCreated) {
+    // Root may create files anywhere, so the run drops to an unprivileged user where it can.
+    std::vector<std::string> argv = {binary, "-start", "B", "-end", "E", "-file", "s.c"};
+    std::string work = dir / "locked";
+    mkdir(work.c_str(), 0755);
+    writeFile(work + "/s.c", "// B\nx\n// E\n");
+    chmod(dir.path.c_str(), 0755);
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "running as root without setpriv to drop privileges";
+        }
+        // A copy of the tool that the unprivileged user can surely reach.
+        std::string tool = dir / "snipcut";
+        writeFile(tool, readFile(binary).value_or(""));
+        chmod(tool.c_str(), 0755);
+        argv[0] = tool;
+        argv.insert(argv.begin(),
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    } else {
+        chmod(work.c_str(), 0555);
+    }
+    Result r = runProgram(argv, work);
+    chmod(work.c_str(), 0755);
+    expectFatal(r, "open code.snippet: permission denied");
+    EXPECT_FALSE(readFile(work + "/code.snippet"));
+    EXPECT_FALSE(readFile(work + "/code.lineno"));
 }
 
 } // namespace
