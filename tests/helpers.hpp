@@ -67,7 +67,8 @@ inline std::string drain(int fd) {
 /// Bytes made printable for failure messages: escapes for control and non-ASCII bytes.
 inline std::string shown(const std::string& bytes) {
     std::ostringstream out;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
         if (c == '\n') {
             out << "\\n";
         } else if (c == '\\') {

@@ -303,7 +303,7 @@ TEST(Snipcut, RunsAsDescribed) {
             EXPECT_TRUE(std::regex_search(r.err, stamp, stampPattern,
                                           std::regex_constants::match_continuous))
                 << shown(r.err);
-            EXPECT_EQ(r.err.substr(stamp.length()), c.err.substr(1) + "\n");
+            EXPECT_EQ(r.err.substr(static_cast<size_t>(stamp.length())), c.err.substr(1) + "\n");
         } else {
             EXPECT_EQ(r.err, c.err);
         }
@@ -373,7 +373,7 @@ class Faults : public testing::Test {
         ASSERT_TRUE(
             std::regex_search(r.err, stamp, stampPattern, std::regex_constants::match_continuous))
             << shown(r.err);
-        EXPECT_EQ(r.err.substr(stamp.length()), message + "\n");
+        EXPECT_EQ(r.err.substr(static_cast<size_t>(stamp.length())), message + "\n");
     }
 };
 
