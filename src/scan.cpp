@@ -85,7 +85,7 @@ const char* findBytes(std::string_view haystack, std::string_view needle) {
 #endif
 
 SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
-    using Block = signed char __attribute__((vector_size(32)));
+    using Block = unsigned char __attribute__((vector_size(32)));
     const char* at = bytes.data();
     const char* end = at + bytes.size();
     size_t count = 0;
@@ -94,17 +94,17 @@ SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
         feeds[i] = '\n';
     }
     while (end - at >= 32) {
-        // A match compares as -1: byte-wide counters go down by one per line feed and are
-        // summed before any can pass 255.
+        // A match compares as all ones, that is 255: subtracting it adds one, modulo 256, to
+        // byte-wide counters that are summed before any can pass 255.
         size_t rounds = std::min<size_t>(static_cast<size_t>(end - at) / 32, 255);
         Block counters = {};
         for (size_t i = 0; i < rounds; ++i, at += 32) {
             Block block;
             std::memcpy(&block, at, sizeof block);
-            counters += block == feeds;
+            counters -= (Block)(block == feeds); // NOLINT: a vector cast keeps the bits
         }
         for (int i = 0; i < 32; ++i) {
-            count += static_cast<unsigned char>(-counters[i]);
+            count += counters[i];
         }
     }
     for (; at < end; ++at) {

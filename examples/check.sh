@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs the example Makefile in parallel and compares every excerpt with the expected one.
+# Usage: check.sh PATH_TO_SNIPCUT
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+make -s -C "$here" -j4 SNIPCUT="$1" OUT="$out"
+passed=0 failed=0
+for expected in "$here"/expected/*.snippet; do
+    name=$(basename "$expected" .snippet)
+    if cmp -s "$expected" "$out/$name/code.snippet" &&
+        cmp -s "$here/expected/$name.lineno" "$out/$name/code.lineno"; then
+        passed=$((passed + 1))
+    else
+        echo "excerpt $name differs"
+        failed=$((failed + 1))
+    fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
