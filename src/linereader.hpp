@@ -38,8 +38,9 @@ struct LineReader {
 /// line's first `maxLineRoom` bytes; every call after that answers false.
 bool nextLine(LineReader& reader);
 
-/// Does what calling nextLine until a line contains `needle` does, and adds the lines passed
-/// over to `passed`; but lines that cannot contain it are skipped in bulk, never split.
+/// Advances like nextLine to the next line that contains `needle`, adding the lines passed over
+/// to `passed`; lines that cannot contain it are skipped in bulk. It may also stop at a line
+/// whose dropped carriage return would complete the needle, so callers still check the line.
 bool nextLineContaining(LineReader& reader, std::string_view needle, std::int64_t& passed);
 
 } // namespace snipcut

@@ -46,9 +46,7 @@ std::ostream& operator<<(std::ostream& out, const Reading& r) {
     return out;
 }
 
-Reading readAll(int fd) {
-    LineReader reader;
-    reader.fd = fd;
+Reading readAll(LineReader& reader) {
     Reading r;
     while (nextLine(reader)) {
         r.lines.emplace_back(reader.line);
@@ -60,6 +58,12 @@ Reading readAll(int fd) {
         }
     }
     return r;
+}
+
+Reading readAll(int fd) {
+    LineReader reader;
+    reader.fd = fd;
+    return readAll(reader);
 }
 
 // Feeds `input` through a pipe in writes of `chunk` bytes, so reads come back short.
@@ -239,17 +243,7 @@ TEST(LineReader, FollowsEveryPlannedRead) {
         testing_helpers::currentScript() = &script;
         LineReader reader;
         reader.readBytes = testing_helpers::scriptedRead;
-        Reading r;
-        while (nextLine(reader)) {
-            r.lines.emplace_back(reader.line);
-        }
-        r.error = reader.error;
-        for (int call = 0; call < 3; ++call) {
-            if (nextLine(reader)) {
-                r.after.emplace_back(reader.line);
-            }
-        }
-        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_EQ(readAll(reader), c.expected) << c.name;
         EXPECT_FALSE(script.readAfterEnd) << c.name;
     }
     testing_helpers::currentScript() = nullptr;
