@@ -3,6 +3,7 @@
 #include "text.hpp"
 
 #include <charconv>
+#include <initializer_list>
 #include <string>
 
 namespace snipcut {
@@ -28,9 +29,28 @@ bool isMarkerLine(std::string_view line, std::string_view marker) {
     return trimSpace(line) == marker;
 }
 
-// One write per line, line feed included: the copy is cheaper than a second system call.
-FileError writeLine(Output out, std::string_view line, std::string& scratch) {
-    scratch.assign(line);
+// Lines up to this size, line feed included, are copied next to their line feed and written
+// with write(), cheaper than gathering; longer ones are gathered where they lie, so that no
+// copy grows with the line.
+constexpr size_t copyLimit = 4096;
+
+// Writes the parts of one line and its line feed in one system call.
+FileError writeLine(Output out, std::initializer_list<std::string_view> parts,
+                    std::string& scratch) {
+    size_t size = 1;
+    for (std::string_view part : parts) {
+        size += part.size();
+    }
+    if (size > copyLimit) {
+        std::string_view head = parts.begin()[0];
+        std::string_view middle = parts.size() > 1 ? parts.begin()[1] : "";
+        std::string_view tail = parts.size() > 2 ? parts.begin()[2] : "";
+        return {"write", out.name, writeAll(out.fd, {head, middle, tail, "\n"})};
+    }
+    scratch.clear();
+    for (std::string_view part : parts) {
+        scratch += part;
+    }
     scratch += '\n';
     return {"write", out.name, writeAll(out.fd, scratch)};
 }
@@ -41,11 +61,7 @@ FileError writeLine(Output out, std::string_view line, std::string& scratch) {
 FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker,
                           std::string& scratch) {
     auto at = static_cast<size_t>(trimSpace(line).data() - line.data());
-    scratch.assign(line.substr(0, at));
-    scratch += elision;
-    scratch += line.substr(at + marker.size());
-    scratch += '\n';
-    return {"write", out.name, writeAll(out.fd, scratch)};
+    return writeLine(out, {line.substr(0, at), elision, line.substr(at + marker.size())}, scratch);
 }
 
 FileError writeCount(Output out, std::int64_t count) {
@@ -62,7 +78,7 @@ FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output
         if (isMarkerLine(reader.line, endMarker)) {
             return writeMarkerLine(codeDest, reader.line, endMarker, scratch);
         }
-        if (FileError failed = writeLine(codeDest, reader.line, scratch)) {
+        if (FileError failed = writeLine(codeDest, {reader.line}, scratch)) {
             return failed;
         }
     }
@@ -86,6 +102,7 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
                           std::string_view endMarker, Output codeDest, Output lineDest) {
     std::string scratch;
+    scratch.reserve(copyLimit); // never grows: longer lines are not copied
     bool first = true;
     for (std::int64_t lineno; (lineno = gotoStart(reader, startMarker)) >= 0;) {
         // Later counts would run on into the first one's digits; readers take the file as

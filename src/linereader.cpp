@@ -19,7 +19,8 @@ std::string_view dropCarriageReturn(const char* data, size_t length) {
 }
 
 // Makes room after `end`: moves the unread bytes to the front when that frees enough, and
-// doubles the buffer only when a line fills it. Answers false when the line cannot fit.
+// doubles the room in use only when a line fills it. The whole allocation is made at once,
+// but pages that no line reaches are never touched, so they cost no memory.
 bool makeRoom(LineReader& reader) {
     if (reader.start > 0 && (reader.end == reader.capacity || reader.start > reader.capacity / 2)) {
         std::memmove(reader.buffer.get(), reader.buffer.get() + reader.start,
@@ -33,15 +34,10 @@ bool makeRoom(LineReader& reader) {
     if (reader.capacity >= maxLineRoom) {
         return false;
     }
-    size_t capacity = reader.capacity == 0 ? initialCapacity : reader.capacity * 2;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    if (reader.end > reader.start) {
-        std::memcpy(buffer.get(), reader.buffer.get() + reader.start, reader.end - reader.start);
+    if (reader.buffer == nullptr) {
+        reader.buffer = std::make_unique_for_overwrite<char[]>(maxLineRoom);
     }
-    reader.buffer = std::move(buffer);
-    reader.capacity = capacity;
-    reader.end -= reader.start;
-    reader.start = 0;
+    reader.capacity = reader.capacity == 0 ? initialCapacity : reader.capacity * 2;
     return true;
 }
 
