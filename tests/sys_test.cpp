@@ -65,10 +65,28 @@ TEST(WriteAll, ContinuesPartialWritesInOrder) {
     EXPECT_TRUE(received == head + tail + "\n");
 }
 
+TEST(WriteAll, GathersPartsAndContinuesPartialWrites) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string head(150000, 'h'), middle = "// ...", tail(200000, 't');
+    for (size_t i = 0; i < tail.size(); i += 13) {
+        tail[i] = static_cast<char>('a' + i % 26);
+    }
+    std::string received;
+    std::thread reader([&] { received = testing_helpers::drain(fds[0]); });
+    EXPECT_EQ(writeAll(fds[1], {head, middle, tail, "\n"}), 0);
+    EXPECT_EQ(writeAll(fds[1], {"", "x", "", "\n"}), 0);
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    EXPECT_TRUE(received == head + middle + tail + "\n" + "x\n");
+}
+
 TEST(WriteAll, AnswersTheFailure) {
     int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(writeAll(fd, "line\n"), ENOSPC);
+    EXPECT_EQ(writeAll(fd, {"line", "\n"}), ENOSPC);
     close(fd);
     EXPECT_EQ(writeAll(fd, "line"), EBADF);
 }
