@@ -93,18 +93,38 @@ SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
     for (int i = 0; i < 32; ++i) {
         feeds[i] = '\n';
     }
-    while (end - at >= 32) {
-        // A match compares as all ones, that is 255: subtracting it adds one, modulo 256, to
-        // byte-wide counters that are summed before any can pass 255.
-        size_t rounds = std::min<size_t>(static_cast<size_t>(end - at) / 32, 255);
-        Block counters = {};
-        for (size_t i = 0; i < rounds; ++i, at += 32) {
+    // A match compares as all ones, that is 255: subtracting it adds one, modulo 256, to
+    // byte-wide counters. Four of them, 128 bytes a step, keep the vector units busy; after at
+    // most 63 steps their sum still fits a byte, with room for three more blocks of the tail.
+    for (;;) {
+        size_t rounds = std::min<size_t>(static_cast<size_t>(end - at) / 128, 63);
+        Block c0 = {};
+        Block c1 = {};
+        Block c2 = {};
+        Block c3 = {};
+        for (size_t i = 0; i < rounds; ++i, at += 128) {
+            Block b0, b1, b2, b3;
+            std::memcpy(&b0, at, sizeof b0);
+            std::memcpy(&b1, at + 32, sizeof b1);
+            std::memcpy(&b2, at + 64, sizeof b2);
+            std::memcpy(&b3, at + 96, sizeof b3);
+            c0 -= (Block)(b0 == feeds); // NOLINT: a vector cast keeps the bits
+            c1 -= (Block)(b1 == feeds); // NOLINT
+            c2 -= (Block)(b2 == feeds); // NOLINT
+            c3 -= (Block)(b3 == feeds); // NOLINT
+        }
+        Block total = c0 + c1 + c2 + c3;
+        const bool last = end - at < 128;
+        for (; last && end - at >= 32; at += 32) {
             Block block;
             std::memcpy(&block, at, sizeof block);
-            counters -= (Block)(block == feeds); // NOLINT: a vector cast keeps the bits
+            total -= (Block)(block == feeds); // NOLINT
         }
         for (int i = 0; i < 32; ++i) {
-            count += counters[i];
+            count += total[i];
+        }
+        if (last) {
+            break;
         }
     }
     for (; at < end; ++at) {
