@@ -2,9 +2,9 @@
 
 #include "text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
-#include <string>
 
 namespace snipcut {
 
@@ -35,8 +35,7 @@ bool isMarkerLine(std::string_view line, std::string_view marker) {
 constexpr size_t copyLimit = 4096;
 
 // Writes the parts of one line and its line feed in one system call.
-FileError writeLine(Output out, std::initializer_list<std::string_view> parts,
-                    std::string& scratch) {
+FileError writeLine(Output out, std::initializer_list<std::string_view> parts) {
     size_t size = 1;
     for (std::string_view part : parts) {
         size += part.size();
@@ -47,21 +46,22 @@ FileError writeLine(Output out, std::initializer_list<std::string_view> parts,
         std::string_view tail = parts.size() > 2 ? parts.begin()[2] : "";
         return {"write", out.name, writeAll(out.fd, {head, middle, tail, "\n"})};
     }
-    scratch.clear();
+    char copy[copyLimit];
+    char* at = copy;
     for (std::string_view part : parts) {
-        scratch += part;
+        at = std::copy(part.begin(), part.end(), at);
     }
-    scratch += '\n';
-    return {"write", out.name, writeAll(out.fd, scratch)};
+    *at++ = '\n';
+    return {"write", out.name,
+            writeAll(out.fd, std::string_view(copy, static_cast<size_t>(at - copy)))};
 }
 
 // A marker line keeps everything around its marker: indentation, trailing blanks. White
 // space holds no '/', so the marker occurs in the line just once, where the trimmed form
 // starts (any later occurrence would overlap it): rewriting that one rewrites them all.
-FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker,
-                          std::string& scratch) {
+FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker) {
     auto at = static_cast<size_t>(trimSpace(line).data() - line.data());
-    return writeLine(out, {line.substr(0, at), elision, line.substr(at + marker.size())}, scratch);
+    return writeLine(out, {line.substr(0, at), elision, line.substr(at + marker.size())});
 }
 
 FileError writeCount(Output out, std::int64_t count) {
@@ -72,13 +72,12 @@ FileError writeCount(Output out, std::int64_t count) {
 }
 
 // Copies the lines after a start marker line up to and including the end marker line.
-FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output codeDest,
-                          std::string& scratch) {
+FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output codeDest) {
     while (nextLine(reader)) {
         if (isMarkerLine(reader.line, endMarker)) {
-            return writeMarkerLine(codeDest, reader.line, endMarker, scratch);
+            return writeMarkerLine(codeDest, reader.line, endMarker);
         }
-        if (FileError failed = writeLine(codeDest, {reader.line}, scratch)) {
+        if (FileError failed = writeLine(codeDest, {reader.line})) {
             return failed;
         }
     }
@@ -101,8 +100,6 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
 
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
                           std::string_view endMarker, Output codeDest, Output lineDest) {
-    std::string scratch;
-    scratch.reserve(copyLimit); // never grows: longer lines are not copied
     bool first = true;
     for (std::int64_t lineno; (lineno = gotoStart(reader, startMarker)) >= 0;) {
         // Later counts would run on into the first one's digits; readers take the file as
@@ -113,10 +110,10 @@ FileError extractSnippets(LineReader& reader, std::string_view startMarker,
             }
             first = false;
         }
-        if (FileError failed = writeMarkerLine(codeDest, reader.line, startMarker, scratch)) {
+        if (FileError failed = writeMarkerLine(codeDest, reader.line, startMarker)) {
             return failed;
         }
-        if (FileError failed = copySnippetBody(reader, endMarker, codeDest, scratch)) {
+        if (FileError failed = copySnippetBody(reader, endMarker, codeDest)) {
             return failed;
         }
     }

@@ -38,8 +38,8 @@ bool isWideSpace(std::string_view s, size_t i, size_t length) {
 
 // The byte length of the white-space character that `s` starts with, or 0.
 size_t leadingSpace(std::string_view s) {
-    if (isAsciiSpace(byteAt(s, 0))) {
-        return 1;
+    if (byteAt(s, 0) < 0x80) {
+        return isAsciiSpace(byteAt(s, 0)) ? 1 : 0;
     }
     for (size_t length = 2; length <= 3 && length <= s.size(); ++length) {
         if (isWideSpace(s, 0, length)) {
@@ -52,8 +52,8 @@ size_t leadingSpace(std::string_view s) {
 // The byte length of the white-space character that `s` ends with, or 0. A well-formed
 // sequence is decoded alike from either end, so matching the suffix is enough.
 size_t trailingSpace(std::string_view s) {
-    if (isAsciiSpace(byteAt(s, s.size() - 1))) {
-        return 1;
+    if (byteAt(s, s.size() - 1) < 0x80) {
+        return isAsciiSpace(byteAt(s, s.size() - 1)) ? 1 : 0;
     }
     for (size_t length = 2; length <= 3 && length <= s.size(); ++length) {
         if (isWideSpace(s, s.size() - length, length)) {
