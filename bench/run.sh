@@ -32,13 +32,16 @@ cd "$work"
 echo "machine: $(nproc) cores, $(uname -sr)"
 echo
 
-# name, file, start word, end word
+# name and file
 workloads=("small small.cpp" "search search.cpp" "crlf crlf.cpp" "copy copy.cpp" "long long.cpp" "many many.cpp")
 
 for entry in "${workloads[@]}"; do
   set -- $entry
   name=$1 file=$2
-  hyperfine -N --warmup 3 --runs "$runs" --export-json "$name.json" --style none \
+  # Start-up is measured in fractions of a millisecond: the small workload needs many runs.
+  count=$runs
+  [ "$name" = small ] && count=$((runs * 30))
+  hyperfine -N --warmup 3 --runs "$count" --export-json "$name.json" --style none \
     -n snipcut "$snipcut -start BEGIN -end END -file $file" \
     -n floor "bin/floor $file" \
     -n plain "bin/plain '// BEGIN' '// END' $file" \
