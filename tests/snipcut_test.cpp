@@ -422,6 +422,12 @@ TEST_F(Faults, ReportsADirectoryWhereNothingCanBeCreated) {
         if (access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "running as root without setpriv to drop privileges";
         }
+        for (auto up = dir.path.parent_path(); up != up.root_path(); up = up.parent_path()) {
+            struct stat st {};
+            if (stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+                GTEST_SKIP() << "the temporary directory is out of an unprivileged user's reach";
+            }
+        }
         // A copy of the tool that the unprivileged user can surely reach.
         std::string tool = dir / "snipcut";
         writeFile(tool, readFile(binary).value_or(""));
