@@ -25,7 +25,7 @@ struct LineReader {
     // How bytes arrive: read(2), unless a test or fuzzer feeds its own.
     ssize_t (*readBytes)(int fd, void* into, size_t size) = ::read;
     std::unique_ptr<char[]> buffer;
-    size_t capacity = 0;
+    size_t capacity = 0;   // the room in use: 4,096 bytes, doubled while a line needs more
     size_t start = 0;      // first byte not yet delivered
     size_t end = 0;        // one past the last byte read
     bool stopped = false;  // the input ended, or reading failed
