@@ -35,7 +35,7 @@ bool makeRoom(LineReader& reader) {
         return false;
     }
     if (reader.buffer == nullptr) {
-        reader.buffer = std::make_unique_for_overwrite<char[]>(maxLineRoom);
+        reader.buffer.reset(new char[maxLineRoom]); // left uninitialised: only read bytes are used
     }
     reader.capacity = reader.capacity == 0 ? initialCapacity : reader.capacity * 2;
     return true;
