@@ -96,7 +96,9 @@ SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
     // A match compares as all ones, that is 255: subtracting it adds one, modulo 256, to
     // byte-wide counters. Four of them, 128 bytes a step, keep the vector units busy; after at
     // most 63 steps their sum still fits a byte, with room for three more blocks of the tail.
-    for (;;) {
+    // Short pieces, often a line or two before a marker, skip the vectors: summing their lanes
+    // would cost more.
+    for (bool more = end - at >= 32; more;) {
         size_t rounds = std::min<size_t>(static_cast<size_t>(end - at) / 128, 63);
         Block c0 = {};
         Block c1 = {};
@@ -123,9 +125,7 @@ SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
         for (int i = 0; i < 32; ++i) {
             count += total[i];
         }
-        if (last) {
-            break;
-        }
+        more = !last;
     }
     for (; at < end; ++at) {
         count += *at == '\n';
