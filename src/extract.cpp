@@ -34,21 +34,15 @@ bool isMarkerLine(std::string_view line, std::string_view marker) {
 // copy grows with the line.
 constexpr size_t copyLimit = 4096;
 
-// Writes the parts of one line and its line feed in one system call.
-FileError writeLine(Output out, std::initializer_list<std::string_view> parts) {
-    size_t size = 1;
-    for (std::string_view part : parts) {
-        size += part.size();
-    }
-    if (size > copyLimit) {
-        std::string_view head = parts.begin()[0];
-        std::string_view middle = parts.size() > 1 ? parts.begin()[1] : "";
-        std::string_view tail = parts.size() > 2 ? parts.begin()[2] : "";
+// Writes a line, given in up to three parts, and its line feed in one system call.
+FileError writeLine(Output out, std::string_view head, std::string_view middle = {},
+                    std::string_view tail = {}) {
+    if (head.size() + middle.size() + tail.size() + 1 > copyLimit) {
         return {"write", out.name, writeAll(out.fd, {head, middle, tail, "\n"})};
     }
     char copy[copyLimit];
     char* at = copy;
-    for (std::string_view part : parts) {
+    for (std::string_view part : {head, middle, tail}) {
         at = std::copy(part.begin(), part.end(), at);
     }
     *at++ = '\n';
@@ -61,7 +55,7 @@ FileError writeLine(Output out, std::initializer_list<std::string_view> parts) {
 // starts (any later occurrence would overlap it): rewriting that one rewrites them all.
 FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker) {
     auto at = static_cast<size_t>(trimSpace(line).data() - line.data());
-    return writeLine(out, {line.substr(0, at), elision, line.substr(at + marker.size())});
+    return writeLine(out, line.substr(0, at), elision, line.substr(at + marker.size()));
 }
 
 FileError writeCount(Output out, std::int64_t count) {
@@ -77,7 +71,7 @@ FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output
         if (isMarkerLine(reader.line, endMarker)) {
             return writeMarkerLine(codeDest, reader.line, endMarker);
         }
-        if (FileError failed = writeLine(codeDest, {reader.line})) {
+        if (FileError failed = writeLine(codeDest, reader.line)) {
             return failed;
         }
     }

@@ -67,17 +67,7 @@ std::string describe(const FileError& error) {
 }
 
 int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
+    return writeAll(fd, {bytes});
 }
 
 int writeAll(int fd, std::initializer_list<std::string_view> parts) {
@@ -90,7 +80,8 @@ int writeAll(int fd, std::initializer_list<std::string_view> parts) {
     }
     iovec* next = vectors;
     while (count > 0) {
-        ssize_t n = writev(fd, next, count);
+        // A single part goes out with write(), which costs the kernel less than writev().
+        ssize_t n = count == 1 ? write(fd, next->iov_base, next->iov_len) : writev(fd, next, count);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
