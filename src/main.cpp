@@ -19,7 +19,7 @@ constexpr const char* snippetName = "code.snippet";
 constexpr const char* linenoName = "code.lineno";
 
 int openSource(std::string_view path) {
-    int fd = open(path.data(), O_RDONLY | O_CLOEXEC);
+    int fd = openFile(path.data(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fatal(describe({"open", path, errno}));
     }
@@ -28,7 +28,7 @@ int openSource(std::string_view path) {
 
 // Creates or empties an output in the working directory.
 Output createOutput(const char* name) {
-    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = openFile(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         fatal(describe({"open", name, errno}));
     }
@@ -44,6 +44,9 @@ void check(FileError error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that went away, on standard error or behind an output, is an error like others.
+    ignoreBrokenPipes();
+
     std::string_view start;
     std::string_view end;
     std::string_view sourceFile = ""; // NUL-terminated, like every value taken from argv

@@ -1,6 +1,7 @@
 #include "sys.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -118,6 +119,25 @@ int commit(int fd) {
         return 0;
     }
     return errno;
+}
+
+int openFile(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return fd; // the usual case costs nothing more
+    }
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return moved;
+}
+
+void ignoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int closeFile(int fd) {

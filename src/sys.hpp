@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace snipcut {
 
@@ -33,6 +34,14 @@ int writeAll(int fd, std::initializer_list<std::string_view> parts);
 /// Commits a file's data to stable storage. A file that cannot be committed at all (a device,
 /// a pipe) is no failure. Returns 0 or the errno.
 int commit(int fd);
+
+/// Opens like open(2), retrying when interrupted. Never answers 0, 1 or 2: when one of those
+/// was closed at start, the file is moved above them, so that nothing written to standard
+/// error can land in it. Answers the descriptor, or -1 with errno set.
+int openFile(const char* path, int flags, mode_t mode = 0);
+
+/// Makes a write to a pipe without a reader fail with EPIPE instead of ending the process.
+void ignoreBrokenPipes();
 
 /// Closes a file; returns 0 or the errno.
 int closeFile(int fd);
