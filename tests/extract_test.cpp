@@ -168,6 +168,33 @@ TEST_F(ExtractSnippets, CopiesEachSnippetWithItsMarkersRewritten) {
          "E",
          {"\t// ..." + std::string(5000, ' ') + "\nx\n" + std::string(5000, '\t') + "// ...\n",
           "0"}},
+        // Lines up to the stack copy's size and just past it, and marker lines whose parts
+        // cross it only together.
+        {"line that fills the stack copy with its line feed",
+         "// B\n" + xs(4095) + "\n" + xs(4096) + "\n" + xs(4097) + "\n// E\n",
+         "B",
+         "E",
+         {"// ...\n" + xs(4095) + "\n" + xs(4096) + "\n" + xs(4097) + "\n// ...\n", "0"}},
+        {"marker lines around the stack copy's size",
+         std::string(4090, ' ') + "// B\n" + std::string(4097, '\t') + "// E\n" +
+             std::string(2100, ' ') + "// B" + std::string(2100, ' ') + "\n// E\n",
+         "B",
+         "E",
+         {std::string(4090, ' ') + "// ...\n" + std::string(4097, '\t') + "// ...\n" +
+              std::string(2100, ' ') + "// ..." + std::string(2100, ' ') + "\n// ...\n",
+          "0"}},
+        {"longest line after an empty first line",
+         "\n" + xs(65535) + "\n// B\n\n" + xs(65535) + "\n// E\n",
+         "B",
+         "E",
+         {"// ...\n\n" + xs(65535) + "\n// ...\n", "2"}},
+        // Many lines passed over at once, counted in vector steps of their own.
+        {"a long line, then many empty ones",
+         xs(20000) + "\n" + std::string(16384, '\n') + "// B\n" + xs(20000) + "\n" +
+             std::string(20959, '\n') + "// B\n",
+         "B",
+         "B",
+         {"// ...\n" + xs(20000) + "\n" + std::string(20959, '\n') + "// ...\n", "16385"}},
         {"longest line is copied",
          "// B\n" + xs(65535) + "\n// E\n",
          "B",

@@ -39,8 +39,11 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-/// The file's bytes, or nothing when it does not exist.
+/// The file's bytes, or nothing when it does not exist or is a directory.
 inline std::optional<std::string> readFile(const std::string& path) {
+    if (std::filesystem::is_directory(path)) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -70,6 +70,14 @@ TEST(CountLineFeeds, CountsAtEveryLengthAndAlignment) {
         text += random() % 3 == 0 ? '\n' : 'x';
     }
     text.replace(1000, 9000, 9000, '\n'); // counters that would wrap past 255
+    // Nothing but line feeds fills every byte-wide counter to its limit in each step.
+    const std::string feeds(70000, '\n');
+    for (size_t offset = 0; offset < 4; ++offset) {
+        for (size_t length : {8063UL, 8064UL, 8065UL, 8192UL, 8288UL, 16384UL, 20959UL, 65535UL}) {
+            EXPECT_EQ(countLineFeeds(std::string_view(feeds).substr(offset, length)), length)
+                << "offset " << offset << ", length " << length;
+        }
+    }
     for (size_t offset = 0; offset < 40; ++offset) {
         for (size_t length : {0UL, 1UL, 15UL, 31UL, 32UL, 33UL, 63UL, 64UL, 65UL, 100UL, 4096UL,
                               8161UL, 9000UL, 60000UL}) {

@@ -1,5 +1,6 @@
 // End-to-end: runs the built tool in a fresh directory and checks all it leaves behind.
 #include "helpers.hpp"
+#include "run_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+using testing_helpers::Launch;
+using testing_helpers::launch;
 using testing_helpers::readFile;
+using testing_helpers::Result;
 using testing_helpers::shown;
 using testing_helpers::TempDir;
 using testing_helpers::writeFile;
@@ -51,42 +55,17 @@ void lay(const TempDir& dir, const Tree& tree) {
     }
 }
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
 // Runs `path` with exactly `argv` (argv[0] included) in `cwd`.
 Result runPath(const std::string& path, const std::vector<std::string>& argv,
                const std::string& cwd, const char* tz, mode_t mask) {
-    TempDir capture;
-    std::string outPath = capture / "out", errPath = capture / "err", inPath = capture / "in";
-    writeFile(inPath, stdinText);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(inPath.c_str(), O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
-            _exit(127);
-        }
-        if (tz != nullptr) {
-            setenv("TZ", tz, 1);
-        }
-        umask(mask);
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(path.c_str(), args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            readFile(outPath).value_or(""), readFile(errPath).value_or("")};
+    Launch how;
+    how.argv = argv;
+    how.cwd = cwd;
+    how.path = path;
+    how.tz = tz;
+    how.mask = mask;
+    how.input = stdinText;
+    return launch(how);
 }
 
 // Runs the tool, whatever argv[0] says.

@@ -48,6 +48,16 @@ TEST(TrimSpace, StopsAtCharactersThatAreNoWhiteSpace) {
         {"\xef\xbb\xbf// x", "\xef\xbb\xbf// x"},                         // U+FEFF byte order mark
         {"\xe1\xa0\x8e// x\xe1\xa0\x8e", "\xe1\xa0\x8e// x\xe1\xa0\x8e"}, // U+180E
         {"\xe2\x80\x8b", "\xe2\x80\x8b"},
+        // The bytes next to the ASCII white space are none.
+        {"\x08// x\x08", "\x08// x\x08"},
+        {"\x0e// x\x0e", "\x0e// x\x0e"},
+        {"\x1f// x\x1f", "\x1f// x\x1f"},
+        {"\x7f// x\x7f", "\x7f// x\x7f"},
+        {"\x21// x\x21", "\x21// x\x21"},
+        // Four bytes at the end that hold a space, but not as their whole.
+        {"// B\xe2\x80\x80\x80", "// B\xe2\x80\x80\x80"},
+        {"// B\t\xe2\x80\x89\xe2\x80\x8b", "// B\t\xe2\x80\x89\xe2\x80\x8b"},
+        {"\x80\xe2\x80\x80// B", "\x80\xe2\x80\x80// B"},
         // Lone bytes of the two-byte spaces are malformed, hence no space.
         {"\xa0// x", "\xa0// x"},
         {"// x\xa0", "// x\xa0"},

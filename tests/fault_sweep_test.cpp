@@ -1,0 +1,307 @@
+// Fails every system call that the tool makes on its three files, one at a time, with each
+// error that call can meet, and checks what the user is left with: the status, the message,
+// and outputs that hold what a clean run writes, or a beginning of it.
+#include "helpers.hpp"
+#include "run_tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+using testing_helpers::Launch;
+using testing_helpers::launch;
+using testing_helpers::readFile;
+using testing_helpers::Result;
+using testing_helpers::shown;
+using testing_helpers::TempDir;
+using testing_helpers::writeFile;
+
+namespace {
+
+const std::string binary = SNIPCUT_BINARY;
+const char* const strace = "/usr/bin/strace";
+
+struct Reason {
+    const char* name;
+    std::string text; // as users see it
+};
+
+// 200 stands for a number the system has no text for.
+const std::map<int, Reason> reasons = {
+    {EIO, {"EIO", "input/output error"}},
+    {ENOSPC, {"ENOSPC", "no space left on device"}},
+    {EDQUOT, {"EDQUOT", "disk quota exceeded"}},
+    {EAGAIN, {"EAGAIN", "resource temporarily unavailable"}},
+    {EBADF, {"EBADF", "bad file descriptor"}},
+    {EFBIG, {"EFBIG", "file too large"}},
+    {EPERM, {"EPERM", "operation not permitted"}},
+    {EACCES, {"EACCES", "permission denied"}},
+    {EISDIR, {"EISDIR", "is a directory"}},
+    {EINVAL, {"EINVAL", "invalid argument"}},
+    {EROFS, {"EROFS", "read-only file system"}},
+    {EPIPE, {"EPIPE", "broken pipe"}},
+    {EINTR, {"EINTR", "interrupted system call"}},
+    {200, {"200", "errno 200"}},
+};
+
+// The errors each call can meet.
+const std::map<std::string, std::vector<int>> errorsOf = {
+    {"openat", {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200}},
+    {"read", {EINTR, EIO, EISDIR, EAGAIN, EBADF, EINVAL, 200}},
+    {"write", {EINTR, EIO, ENOSPC, EDQUOT, EFBIG, EAGAIN, EBADF, EPERM, EINVAL, EPIPE, 200}},
+    {"writev", {EINTR, EIO, ENOSPC, EDQUOT, EFBIG, EAGAIN, EBADF, EPERM, EINVAL, EPIPE, 200}},
+    {"fsync", {EINTR, EIO, ENOSPC, EDQUOT, EBADF, EINVAL, EROFS, 200}},
+    {"close", {EINTR, EIO, ENOSPC, EDQUOT, EBADF, 200}},
+};
+
+const char* const sourceName = "s.c";
+
+struct Source {
+    const char* name;
+    std::string bytes;
+};
+
+const std::string tooLong = std::string(65536, 'x') + "\n";
+
+const std::vector<Source> sources = {
+    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
+    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
+    {"none", "a\nb\n// E\n"},
+    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
+    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
+    {"empty", ""},
+    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E\n"},
+};
+
+struct Outcome {
+    int status = 0;
+    std::string message; // without its time stamp
+    std::optional<std::string> snippet, lineno;
+};
+
+// One call of the clean run on one of the three files.
+struct Call {
+    std::string name;
+    int occurrence; // among all calls of that name, from 1, as strace counts them
+    std::string file;
+};
+
+std::string withoutStamp(const std::string& err) {
+    static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+    return std::regex_replace(err, stamp, "", std::regex_constants::format_first_only);
+}
+
+const std::vector<std::string> toolArgs = {"-start", "B", "-end", "E", "-file", sourceName};
+
+Outcome runTraced(const std::string& source, const std::vector<std::string>& straceArgs) {
+    TempDir dir;
+    writeFile(dir / sourceName, source);
+    Launch how;
+    how.argv = {strace, "-qq"};
+    how.argv.insert(how.argv.end(), straceArgs.begin(), straceArgs.end());
+    how.argv.push_back(binary);
+    how.argv.insert(how.argv.end(), toolArgs.begin(), toolArgs.end());
+    how.cwd = dir.path.string();
+    Result r = launch(how);
+    return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
+            readFile(dir / "code.lineno")};
+}
+
+// The calls of a clean run on the three files, in order, read from its trace.
+std::vector<Call> cleanCalls(const std::string& source) {
+    TempDir trace;
+    std::string log = trace / "log";
+    runTraced(source, {"-y", "-o", log, "-e", "trace=openat,read,write,writev,fsync,close"});
+    static const std::regex line(R"(^(\w+)\((.*))");
+    static const std::regex ours(R"re(^(?:AT_FDCWD<[^>]*>, "([^"]*)"|\d+<[^>]*/([^/>]*)>))re");
+    std::map<std::string, int> seen;
+    std::vector<Call> calls;
+    std::istringstream in(readFile(log).value_or(""));
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m, file;
+        if (!std::regex_search(text, m, line)) {
+            continue;
+        }
+        int occurrence = ++seen[m[1]];
+        std::string rest = m[2];
+        if (!std::regex_search(rest, file, ours)) {
+            continue;
+        }
+        std::string name = file[1].matched ? file[1].str() : file[2].str();
+        if (name == sourceName || name == "code.snippet" || name == "code.lineno") {
+            calls.push_back({m[1], occurrence, name});
+        }
+    }
+    return calls;
+}
+
+// Whether `part` is absent or begins `whole`. With `cutFrom`, `part` may instead end in a
+// line that a failed read cut short and delivered with a line feed of its own: a beginning
+// of a line of `cutFrom`, after lines that begin `whole`.
+bool isPrefix(const std::optional<std::string>& part, const std::optional<std::string>& whole,
+              const std::string* cutFrom = nullptr) {
+    if (!part || (whole && whole->starts_with(*part))) {
+        return true;
+    }
+    if (cutFrom == nullptr || !whole || !part->ends_with('\n')) {
+        return false;
+    }
+    std::string_view lines = std::string_view(*part).substr(0, part->size() - 1);
+    size_t cut = lines.rfind('\n') + 1; // 0 when it is the only line
+    std::string_view last = lines.substr(cut);
+    return whole->starts_with(lines.substr(0, cut)) &&
+           ("\n" + *cutFrom).find("\n" + std::string(last)) != std::string::npos;
+}
+
+// What a failure of `call` with `err` must leave, given the clean run's outcome; a message
+// of nullopt means the outputs need only hold a beginning of the clean ones.
+struct Expectation {
+    Outcome outcome;
+    bool prefixes = false;
+    std::string summary;
+    bool lastLineCut = false; // a failed read delivers what it had as one more line
+};
+
+Expectation expect(const Call& call, int err, const Outcome& clean) {
+    if (err == EINTR) {
+        return {clean, false, "as clean"};
+    }
+    std::string reason = reasons.at(err).text;
+    if (call.name == "openat") {
+        Outcome o{1, "open " + call.file + ": " + reason + "\n", std::nullopt, std::nullopt};
+        if (call.file == "code.lineno") {
+            o.snippet = "";
+        }
+        return {o, false, "open fails"};
+    }
+    if (call.name == "read") {
+        return {{1, "read " + call.file + ": " + reason + "\n", {}, {}}, true, "read fails", true};
+    }
+    if (call.name == "write" || call.name == "writev") {
+        return {{1, "write " + call.file + ": " + reason + "\n", {}, {}}, true, "write fails"};
+    }
+    if (call.name == "fsync") {
+        if (err == EINVAL || err == EROFS) {
+            return {clean, false, "as clean"}; // cannot be committed: nothing to lose
+        }
+        return {{1, "sync " + call.file + ": " + reason + "\n", clean.snippet, clean.lineno},
+                false,
+                "sync fails"};
+    }
+    if (call.file == sourceName) {
+        return {clean, false, "as clean"}; // only read: nothing of ours can be lost
+    }
+    return {{1, "close " + call.file + ": " + reason + "\n", clean.snippet, clean.lineno},
+            false,
+            "close fails"};
+}
+
+struct Job {
+    const Source* source;
+    Call call;
+    int err;
+    Outcome clean;
+    Outcome got;
+};
+
+// Runs every injection, a few at a time: each waits mostly on the tracer and on commits.
+void runAll(std::vector<Job>& jobs) {
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            Job& job = jobs[i];
+            std::string inject = "inject=" + job.call.name + ":error=" + std::to_string(job.err) +
+                                 ":when=" + std::to_string(job.call.occurrence);
+            job.got = runTraced(job.source->bytes,
+                                {"-o", "/dev/null", "-e", "trace=" + job.call.name, "-e", inject});
+        }
+    };
+    std::vector<std::thread> workers;
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    for (unsigned i = 0; i < count; ++i) {
+        workers.emplace_back(work);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+bool straceWorks() {
+    TempDir dir;
+    Launch how;
+    how.argv = {strace, "-qq", "-o", "/dev/null", "/bin/true"};
+    how.cwd = dir.path.string();
+    return access(strace, X_OK) == 0 && launch(how).status == 0;
+}
+
+TEST(FaultSweep, EveryFailedCallEndsAsItShould) {
+    if (!straceWorks()) {
+        GTEST_SKIP() << "needs strace, allowed to trace its children";
+    }
+    std::map<std::string, std::map<int, std::map<std::string, int>>> table;
+    std::vector<Job> jobs;
+    for (const Source& source : sources) {
+        Outcome clean = runTraced(source.bytes, {"-o", "/dev/null"});
+        std::vector<Call> calls = cleanCalls(source.bytes);
+        ASSERT_FALSE(calls.empty()) << source.name;
+        if (clean.status == 0) {
+            // The run ends committing both outputs and closing in reverse order of opening.
+            std::vector<std::string> ending;
+            for (size_t i = calls.size() >= 5 ? calls.size() - 5 : 0; i < calls.size(); ++i) {
+                ending.push_back(calls[i].name + " " + calls[i].file);
+            }
+            EXPECT_EQ(ending, (std::vector<std::string>{"fsync code.snippet", "fsync code.lineno",
+                                                        "close code.lineno", "close code.snippet",
+                                                        std::string("close ") + sourceName}))
+                << source.name;
+        }
+        for (const Call& call : calls) {
+            for (int err : errorsOf.at(call.name)) {
+                jobs.push_back({&source, call, err, clean, {}});
+            }
+        }
+    }
+    runAll(jobs);
+    for (const Job& job : jobs) {
+        const Outcome& got = job.got;
+        Expectation want = expect(job.call, job.err, job.clean);
+        ++table[job.call.name][job.err][want.summary];
+        std::string where = std::string(job.source->name) + ": " + job.call.name + " #" +
+                            std::to_string(job.call.occurrence) + " on " + job.call.file +
+                            " with " + std::to_string(job.err);
+        EXPECT_EQ(got.status, want.outcome.status) << where;
+        EXPECT_EQ(shown(got.message), shown(want.outcome.message)) << where;
+        if (want.prefixes) {
+            const std::string* cutFrom = want.lastLineCut ? &job.source->bytes : nullptr;
+            EXPECT_TRUE(isPrefix(got.snippet, job.clean.snippet, cutFrom))
+                << where << ": " << shown(got.snippet.value_or("(absent)").substr(0, 200));
+            EXPECT_TRUE(isPrefix(got.lineno, job.clean.lineno)) << where;
+        } else {
+            EXPECT_EQ(got.snippet, want.outcome.snippet) << where;
+            EXPECT_EQ(got.lineno, want.outcome.lineno) << where;
+        }
+    }
+    int injections = static_cast<int>(jobs.size());
+    std::cout << injections << " injections\n";
+    for (const auto& [name, byError] : table) {
+        for (const auto& [err, outcomes] : byError) {
+            std::cout << "  " << name << " " << reasons.at(err).name << ":";
+            for (const auto& [what, count] : outcomes) {
+                std::cout << " " << what << " x" << count;
+            }
+            std::cout << "\n";
+        }
+    }
+}
+
+} // namespace

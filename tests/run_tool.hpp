@@ -1,0 +1,104 @@
+// Runs a program in a directory of its own, with the standard descriptors set up as a test asks.
+#pragma once
+
+#include "helpers.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_helpers {
+
+struct Launch {
+    std::vector<std::string> argv; // argv[0] included
+    std::string cwd;
+    std::string path;                 // the program; argv[0] when empty
+    const char* tz = nullptr;         // TZ, when set
+    mode_t mask = 022;                // the umask
+    std::vector<std::string> env;     // further NAME=value settings
+    std::vector<int> closed;          // standard descriptors closed at start
+    bool brokenStandardError = false; // standard error a pipe whose reader has gone
+    std::string input = "// B\nfrom standard input\n// E\n";
+};
+
+struct Result {
+    int status = -1; // the exit status, or 128 and the signal that ended the program
+    std::string out, err;
+};
+
+// Everything the child needs is made before fork, so that tests may launch from several threads.
+inline Result launch(const Launch& how) {
+    TempDir capture;
+    std::string outPath = capture / "out", errPath = capture / "err", inPath = capture / "in";
+    writeFile(inPath, how.input);
+    // The test's own settings first, and the inherited ones that they do not replace.
+    std::vector<std::string> settings = how.env;
+    if (how.tz != nullptr) {
+        settings.push_back(std::string("TZ=") + how.tz);
+    }
+    size_t own = settings.size();
+    for (char** at = environ; *at != nullptr; ++at) {
+        std::string_view inherited = *at;
+        std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (size_t i = 0; i < own; ++i) {
+            replaced = replaced || settings[i].starts_with(name);
+        }
+        if (!replaced) {
+            settings.emplace_back(inherited);
+        }
+    }
+    std::vector<char*> envp, args;
+    for (std::string& setting : settings) {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
+    for (const std::string& arg : how.argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    const char* program = how.path.empty() ? how.argv[0].c_str() : how.path.c_str();
+    int broken[2] = {-1, -1};
+    if (how.brokenStandardError) {
+        if (pipe(broken) != 0) {
+            return {};
+        }
+        close(broken[0]); // before the program starts, so that no write can find a reader
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = how.brokenStandardError ? broken[1]
+                                          : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(how.cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        // Nothing else stays open: a closed standard descriptor is the lowest free one.
+        for (int fd = 3; fd < 1024; ++fd) {
+            close(fd);
+        }
+        for (int fd : how.closed) {
+            close(fd);
+        }
+        signal(SIGPIPE, SIG_DFL); // as a shell starts its commands
+        umask(how.mask);
+        execve(program, args.data(), envp.data());
+        _exit(127);
+    }
+    if (how.brokenStandardError) {
+        close(broken[1]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            readFile(outPath).value_or(""), readFile(errPath).value_or("")};
+}
+
+} // namespace testing_helpers
