@@ -112,6 +112,7 @@ Outcome runTraced(const std::string& source, const std::vector<std::string>& str
     how.argv.push_back(binary);
     how.argv.insert(how.argv.end(), toolArgs.begin(), toolArgs.end());
     how.cwd = dir.path.string();
+    how.env = {"ASAN_OPTIONS=detect_leaks=0"}; // the leak checker cannot work under a tracer
     Result r = launch(how);
     return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
             readFile(dir / "code.lineno")};

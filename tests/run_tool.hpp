@@ -74,8 +74,9 @@ inline Result launch(const Launch& how) {
     if (pid == 0) {
         int in = open(inPath.c_str(), O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = how.brokenStandardError ? broken[1]
-                                          : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = how.brokenStandardError
+                      ? broken[1]
+                      : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(how.cwd.c_str()) != 0) {
             _exit(127);
