@@ -77,14 +77,11 @@ const char* findBytes(std::string_view haystack, std::string_view needle) {
     return nullptr;
 }
 
-// Built for AVX2 as well where the loader can pick a variant at start-up.
-#if defined(__x86_64__) && defined(__GLIBC__)
-#define SNIPCUT_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SNIPCUT_CLONES
-#endif
+namespace {
 
-SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
+// The count, compiled once for the baseline and once for AVX2: the vector code takes the
+// widest units that the function it is inlined into may use.
+[[gnu::always_inline]] inline std::size_t countFeeds(std::string_view bytes) {
     using Block = unsigned char __attribute__((vector_size(32)));
     const char* at = bytes.data();
     const char* end = at + bytes.size();
@@ -131,6 +128,25 @@ SNIPCUT_CLONES std::size_t countLineFeeds(std::string_view bytes) {
         count += *at == '\n';
     }
     return count;
+}
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+[[gnu::target("avx2")]] std::size_t countFeedsAvx2(std::string_view bytes) {
+    return countFeeds(bytes);
+}
+#endif
+
+} // namespace
+
+// Chosen at each call, not through an ifunc: clang resolves a target_clones function only
+// in the unit that defines it. The check is a load and a branch that always goes one way.
+std::size_t countLineFeeds(std::string_view bytes) {
+#if defined(__x86_64__) && defined(__GLIBC__)
+    if (__builtin_cpu_supports("avx2")) {
+        return countFeedsAvx2(bytes);
+    }
+#endif
+    return countFeeds(bytes);
 }
 
 const char* lastLineFeed(std::string_view bytes) {

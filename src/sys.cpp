@@ -13,17 +13,38 @@ namespace snipcut {
 
 namespace {
 
+#if defined(__GLIBC__)
 // The system's own text, or an empty one when it has none for this number.
 std::string systemText(int err) {
-#if defined(__GLIBC__)
     // Unlike strerror, this never invents "Unknown error N" and ignores the locale.
     const char* text = strerrordesc_np(err);
     return text != nullptr ? text : "";
-#else
-    char text[256];
-    return strerror_r(err, text, sizeof text) == 0 ? text : "";
-#endif
 }
+#else
+// strerror_r comes in two kinds: the XSI one answers 0 or an error number, the GNU one the text.
+[[maybe_unused]] const char* answered(int result, const char* buffer) {
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* answered(const char* result, const char*) {
+    return result;
+}
+
+std::string systemText(int err) {
+    char text[256];
+    const char* found = answered(strerror_r(err, text, sizeof text), text);
+    if (found == nullptr || std::strncmp(found, "Unknown error", 13) == 0) {
+        return "";
+    }
+    // Some libraries give every number they have no text for one text all the same
+    // ("No error information"): the one they give a number that is surely no error.
+    char none[256];
+    const char* unknown = answered(strerror_r(100000, none, sizeof none), none);
+    if (unknown != nullptr && std::strcmp(found, unknown) == 0) {
+        return "";
+    }
+    return found;
+}
+#endif
 
 bool isLower(char c) {
     return c >= 'a' && c <= 'z';
@@ -115,7 +136,8 @@ int commit(int fd) {
     do {
         result = fsync(fd);
     } while (result != 0 && errno == EINTR);
-    if (result == 0 || errno == EINVAL || errno == EROFS) {
+    // A pipe, a device or a file system without a commit: there is nothing to lose.
+    if (result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP) {
         return 0;
     }
     return errno;

@@ -31,31 +31,21 @@ namespace {
 const std::string binary = SNIPCUT_BINARY;
 const char* const strace = "/usr/bin/strace";
 
-struct Reason {
-    const char* name;
-    std::string text; // as users see it
+// The errors injected, by name; 200 stands for a number the system has no text for.
+const std::map<int, const char*> errorNames = {
+    {EIO, "EIO"},       {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"}, {EAGAIN, "EAGAIN"},
+    {EBADF, "EBADF"},   {EFBIG, "EFBIG"},   {EPERM, "EPERM"},   {EACCES, "EACCES"},
+    {EISDIR, "EISDIR"}, {EINVAL, "EINVAL"}, {EROFS, "EROFS"},   {EPIPE, "EPIPE"},
+    {EINTR, "EINTR"},   {200, "200"},
 };
 
-// 200 stands for a number the system has no text for.
-const std::map<int, Reason> reasons = {
-    {EIO, {"EIO", "input/output error"}},
-    {ENOSPC, {"ENOSPC", "no space left on device"}},
-    {EDQUOT, {"EDQUOT", "disk quota exceeded"}},
-    {EAGAIN, {"EAGAIN", "resource temporarily unavailable"}},
-    {EBADF, {"EBADF", "bad file descriptor"}},
-    {EFBIG, {"EFBIG", "file too large"}},
-    {EPERM, {"EPERM", "operation not permitted"}},
-    {EACCES, {"EACCES", "permission denied"}},
-    {EISDIR, {"EISDIR", "is a directory"}},
-    {EINVAL, {"EINVAL", "invalid argument"}},
-    {EROFS, {"EROFS", "read-only file system"}},
-    {EPIPE, {"EPIPE", "broken pipe"}},
-    {EINTR, {"EINTR", "interrupted system call"}},
-    {200, {"200", "errno 200"}},
-};
+std::string reasonFor(int err) {
+    return err == 200 ? "errno 200" : testing_helpers::reasonText(err);
+}
 
 // The errors each call can meet.
 const std::map<std::string, std::vector<int>> errorsOf = {
+    {"open", {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200}},
     {"openat", {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200}},
     {"read", {EINTR, EIO, EISDIR, EAGAIN, EBADF, EINVAL, 200}},
     {"write", {EINTR, EIO, ENOSPC, EDQUOT, EFBIG, EAGAIN, EBADF, EPERM, EINVAL, EPIPE, 200}},
@@ -122,9 +112,9 @@ Outcome runTraced(const std::string& source, const std::vector<std::string>& str
 std::vector<Call> cleanCalls(const std::string& source) {
     TempDir trace;
     std::string log = trace / "log";
-    runTraced(source, {"-y", "-o", log, "-e", "trace=openat,read,write,writev,fsync,close"});
+    runTraced(source, {"-y", "-o", log, "-e", "trace=open,openat,read,write,writev,fsync,close"});
     static const std::regex line(R"(^(\w+)\((.*))");
-    static const std::regex ours(R"re(^(?:AT_FDCWD<[^>]*>, "([^"]*)"|\d+<[^>]*/([^/>]*)>))re");
+    static const std::regex ours(R"re(^(?:(?:AT_FDCWD<[^>]*>, )?"([^"]*)"|\d+<[^>]*/([^/>]*)>))re");
     std::map<std::string, int> seen;
     std::vector<Call> calls;
     std::istringstream in(readFile(log).value_or(""));
@@ -177,8 +167,8 @@ Expectation expect(const Call& call, int err, const Outcome& clean) {
     if (err == EINTR) {
         return {clean, false, "as clean"};
     }
-    std::string reason = reasons.at(err).text;
-    if (call.name == "openat") {
+    std::string reason = reasonFor(err);
+    if (call.name == "open" || call.name == "openat") {
         Outcome o{1, "open " + call.file + ": " + reason + "\n", std::nullopt, std::nullopt};
         if (call.file == "code.lineno") {
             o.snippet = "";
@@ -296,7 +286,7 @@ TEST(FaultSweep, EveryFailedCallEndsAsItShould) {
     std::cout << injections << " injections\n";
     for (const auto& [name, byError] : table) {
         for (const auto& [err, outcomes] : byError) {
-            std::cout << "  " << name << " " << reasons.at(err).name << ":";
+            std::cout << "  " << name << " " << errorNames.at(err) << ":";
             for (const auto& [what, count] : outcomes) {
                 std::cout << " " << what << " x" << count;
             }

@@ -1,7 +1,9 @@
 // Temporary directories and whole-file reads and writes for the tests.
 #pragma once
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,14 @@ inline std::string drain(int fd) {
         bytes.append(chunk, static_cast<size_t>(n));
     }
     return bytes;
+}
+
+/// The reason the tool gives for an ordinary error number, in the words of the C library that
+/// the tests run on: its text, the first letter lowered.
+inline std::string reasonText(int err) {
+    std::string text = std::strerror(err);
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 /// Bytes made printable for failure messages: escapes for control and non-ASCII bytes.

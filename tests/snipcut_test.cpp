@@ -48,7 +48,7 @@ void lay(const TempDir& dir, const Tree& tree) {
         if (bytes == "dir:") {
             mkdir((dir / name).c_str(), 0777);
         } else if (bytes.starts_with("link:")) {
-            symlink(bytes.substr(5).c_str(), (dir / name).c_str());
+            EXPECT_EQ(symlink(bytes.substr(5).c_str(), (dir / name).c_str()), 0) << name;
         } else {
             writeFile(dir / name, bytes);
         }
@@ -382,7 +382,7 @@ TEST_F(Faults, ReportsASourceThatCannotBeRead) {
 #if defined(__linux__)
     // Reading a process's memory at address 0 fails at once.
     Result r = run({binary, "-file", "/proc/self/mem"}, dir.path.string());
-    expectFatal(r, "read /proc/self/mem: input/output error");
+    expectFatal(r, "read /proc/self/mem: " + testing_helpers::reasonText(EIO));
     EXPECT_EQ(readFile(dir / "code.snippet"), "");
     EXPECT_EQ(readFile(dir / "code.lineno"), "");
 #else

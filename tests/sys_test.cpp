@@ -24,9 +24,9 @@ TEST(ErrorText, LowersTheFirstLetterUnlessTheFirstWordIsInCapitals) {
         {EACCES, "permission denied"},
         {EISDIR, "is a directory"},
         {ENOSPC, "no space left on device"},
-        {EIO, "input/output error"},
         {EROFS, "read-only file system"},
-#if defined(__linux__)
+        {EIO, testing_helpers::reasonText(EIO)}, // "input/output error", "I/O error"
+#if defined(__GLIBC__)
         {ESTALE, "stale file handle"},
         {EDOTDOT, "RFS specific error"},
 #endif
