@@ -43,25 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
                << file(o.snippet) << ", lineno " << file(o.lineno);
 }
 
-struct Source {
-    const char* name;
-    std::string bytes;
-};
-
 const std::string tooLong = std::string(65536, 'x') + "\n";
-
-// Sources that reach every write path: short lines copied on the stack, long ones gathered,
-// marker lines with long indentation, and the fatal ends.
-const std::vector<Source> sources = {
-    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
-    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
-    {"none", "a\nb\n// E\n"},
-    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
-    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
-    {"empty", ""},
-    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E" +
-                       std::string(3000, '\t') + "\n"},
-};
 
 Launch tool(std::vector<std::string> argv, std::vector<std::string> env = {}) {
     Launch how;
@@ -77,12 +59,6 @@ Outcome runIn(const TempDir& dir, Launch how) {
     Result r = launch(how);
     return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
             readFile(dir / "code.lineno")};
-}
-
-Outcome runOn(const std::string& source, Launch how) {
-    TempDir dir;
-    writeFile(dir / "s.c", source);
-    return runIn(dir, std::move(how));
 }
 
 TEST(StandardDescriptors, NoMessageLandsInAnOutputWhicheverWereClosed) {
@@ -154,6 +130,30 @@ TEST(BrokenPipe, StandardErrorWithoutReaderChangesNoStatus) {
 }
 
 #if defined(SNIPCUT_IO_SHIM)
+struct Source {
+    const char* name;
+    std::string bytes;
+};
+
+// Sources that reach every write path: short lines copied on the stack, long ones gathered,
+// marker lines with long indentation, and the fatal ends.
+const std::vector<Source> sources = {
+    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
+    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
+    {"none", "a\nb\n// E\n"},
+    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
+    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
+    {"empty", ""},
+    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E" +
+                       std::string(3000, '\t') + "\n"},
+};
+
+Outcome runOn(const std::string& source, Launch how) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    return runIn(dir, std::move(how));
+}
+
 TEST(BrokenPipe, AnOutputWithoutReaderIsAFailedWrite) {
     Launch how = tool(typical, {"LD_PRELOAD=" SNIPCUT_IO_SHIM, "IO_SHIM=epipe"});
     EXPECT_EQ(runOn("// B\nx\n// E\n", how),

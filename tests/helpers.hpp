@@ -70,10 +70,20 @@ inline std::string drain(int fd) {
 }
 
 /// The reason the tool gives for an ordinary error number, in the words of the C library that
-/// the tests run on: its text, the first letter lowered.
+/// the tests run on: its text, the first letter lowered unless the first word is in capitals
+/// ("I/O error" stays).
 inline std::string reasonText(int err) {
     std::string text = std::strerror(err);
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    std::string word = text.substr(0, text.find(' '));
+    int capitals = 0;
+    bool lower = false;
+    for (char c : word) {
+        capitals += std::isupper(static_cast<unsigned char>(c)) != 0;
+        lower = lower || std::islower(static_cast<unsigned char>(c)) != 0;
+    }
+    if (lower || capitals < 2) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
     return text;
 }
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ; // declared by no POSIX header on some systems
+
 namespace testing_helpers {
 
 struct Launch {
