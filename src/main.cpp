@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
 
     std::string_view start;
     std::string_view end;
-    std::string_view sourceFile = ""; // NUL-terminated, like every value taken from argv
+    // Not redundant: "" keeps data() a NUL-terminated string for open(), like every value
+    // taken from argv, where a default view would hold a null pointer.
+    std::string_view sourceFile = ""; // NOLINT(readability-redundant-string-init)
     const Option options[] = {
         {"start", "the starting delimiter, uncommented", &start},
         {"end", "the ending delimiter, uncommented", &end},

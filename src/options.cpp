@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace snipcut {
@@ -61,9 +62,8 @@ ParseResult parseOptions(std::span<const char* const> args, std::span<const Opti
 
 std::string usage(std::string_view program, std::span<const Option> table) {
     std::vector<const Option*> sorted;
-    for (const Option& option : table) {
-        sorted.push_back(&option);
-    }
+    std::transform(table.begin(), table.end(), std::back_inserter(sorted),
+                   [](const Option& option) { return &option; });
     std::sort(sorted.begin(), sorted.end(),
               [](const Option* a, const Option* b) { return a->name < b->name; });
     std::string text = "Usage of ";

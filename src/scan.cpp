@@ -86,10 +86,7 @@ namespace {
     const char* at = bytes.data();
     const char* end = at + bytes.size();
     size_t count = 0;
-    Block feeds;
-    for (int i = 0; i < 32; ++i) {
-        feeds[i] = '\n';
-    }
+    const Block feeds = Block{} + static_cast<unsigned char>('\n');
     // A match compares as all ones, that is 255: subtracting it adds one, modulo 256, to
     // byte-wide counters. Four of them, 128 bytes a step, keep the vector units busy; after at
     // most 63 steps their sum still fits a byte, with room for three more blocks of the tail.
@@ -102,22 +99,25 @@ namespace {
         Block c2 = {};
         Block c3 = {};
         for (size_t i = 0; i < rounds; ++i, at += 128) {
-            Block b0, b1, b2, b3;
+            Block b0;
+            Block b1;
+            Block b2;
+            Block b3;
             std::memcpy(&b0, at, sizeof b0);
             std::memcpy(&b1, at + 32, sizeof b1);
             std::memcpy(&b2, at + 64, sizeof b2);
             std::memcpy(&b3, at + 96, sizeof b3);
-            c0 -= (Block)(b0 == feeds); // NOLINT: a vector cast keeps the bits
-            c1 -= (Block)(b1 == feeds); // NOLINT
-            c2 -= (Block)(b2 == feeds); // NOLINT
-            c3 -= (Block)(b3 == feeds); // NOLINT
+            c0 -= static_cast<Block>(b0 == feeds);
+            c1 -= static_cast<Block>(b1 == feeds);
+            c2 -= static_cast<Block>(b2 == feeds);
+            c3 -= static_cast<Block>(b3 == feeds);
         }
         Block total = c0 + c1 + c2 + c3;
         const bool last = end - at < 128;
         for (; last && end - at >= 32; at += 32) {
             Block block;
             std::memcpy(&block, at, sizeof block);
-            total -= (Block)(block == feeds); // NOLINT
+            total -= static_cast<Block>(block == feeds);
         }
         for (int i = 0; i < 32; ++i) {
             count += total[i];
@@ -125,7 +125,7 @@ namespace {
         more = !last;
     }
     for (; at < end; ++at) {
-        count += *at == '\n';
+        count += *at == '\n' ? 1 : 0;
     }
     return count;
 }

@@ -61,7 +61,7 @@ bool firstWordInCapitals(std::string_view text) {
         if (isLower(c)) {
             return false;
         }
-        letters += isUpper(c);
+        letters += isUpper(c) ? 1 : 0;
     }
     return letters >= 2;
 }
@@ -159,7 +159,7 @@ int openFile(const char* path, int flags, mode_t mode) {
 }
 
 void ignoreBrokenPipes() {
-    signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(signal(SIGPIPE, SIG_IGN)); // it cannot fail for a valid signal
 }
 
 int closeFile(int fd) {
