@@ -11,39 +11,19 @@
 
 using testing_helpers::Launch;
 using testing_helpers::launch;
+using testing_helpers::Outcome;
 using testing_helpers::readFile;
-using testing_helpers::Result;
+using testing_helpers::runIn;
 using testing_helpers::shown;
+using testing_helpers::Source;
 using testing_helpers::TempDir;
+using testing_helpers::tooLong;
 using testing_helpers::writeFile;
 
 namespace {
 
 const std::string binary = SNIPCUT_BINARY;
 const std::vector<std::string> typical = {binary, "-start", "B", "-end", "E", "-file", "s.c"};
-
-// The message after its time stamp, or the whole text when it has none.
-std::string withoutStamp(const std::string& err) {
-    static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-    return std::regex_replace(err, stamp, "", std::regex_constants::format_first_only);
-}
-
-struct Outcome {
-    int status;
-    std::string message; // without its time stamp
-    std::optional<std::string> snippet, lineno;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    auto file = [](const std::optional<std::string>& bytes) {
-        return bytes ? "\"" + shown(bytes->substr(0, 300)) + "\"" : std::string("(absent)");
-    };
-    return out << "status " << o.status << ", message \"" << shown(o.message) << "\", snippet "
-               << file(o.snippet) << ", lineno " << file(o.lineno);
-}
-
-const std::string tooLong = std::string(65536, 'x') + "\n";
 
 Launch tool(std::vector<std::string> argv, std::vector<std::string> env = {}) {
     Launch how;
@@ -52,13 +32,6 @@ Launch tool(std::vector<std::string> argv, std::vector<std::string> env = {}) {
     // The shim comes first, even before a sanitizer's runtime.
     how.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     return how;
-}
-
-Outcome runIn(const TempDir& dir, Launch how) {
-    how.cwd = dir.path.string();
-    Result r = launch(how);
-    return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
-            readFile(dir / "code.lineno")};
 }
 
 TEST(StandardDescriptors, NoMessageLandsInAnOutputWhicheverWereClosed) {
@@ -130,24 +103,6 @@ TEST(BrokenPipe, StandardErrorWithoutReaderChangesNoStatus) {
 }
 
 #if defined(SNIPCUT_IO_SHIM)
-struct Source {
-    const char* name;
-    std::string bytes;
-};
-
-// Sources that reach every write path: short lines copied on the stack, long ones gathered,
-// marker lines with long indentation, and the fatal ends.
-const std::vector<Source> sources = {
-    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
-    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
-    {"none", "a\nb\n// E\n"},
-    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
-    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
-    {"empty", ""},
-    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E" +
-                       std::string(3000, '\t') + "\n"},
-};
-
 Outcome runOn(const std::string& source, Launch how) {
     TempDir dir;
     writeFile(dir / "s.c", source);
@@ -163,7 +118,7 @@ TEST(BrokenPipe, AnOutputWithoutReaderIsAFailedWrite) {
 
 TEST(ShortAndInterruptedCalls, LeaveTheOutputsAsACleanRunDoes) {
     const std::vector<std::string> modes = {"one", "random:1", "random:2", "random:3", "eintr"};
-    for (const Source& source : sources) {
+    for (const Source& source : testing_helpers::runSources) {
         Outcome clean = runOn(source.bytes, tool(typical));
         for (const std::string& mode : modes) {
             Launch how = tool(typical, {"LD_PRELOAD=" SNIPCUT_IO_SHIM, "IO_SHIM=" + mode});

@@ -20,10 +20,13 @@
 
 using testing_helpers::Launch;
 using testing_helpers::launch;
+using testing_helpers::Outcome;
 using testing_helpers::readFile;
 using testing_helpers::Result;
 using testing_helpers::shown;
+using testing_helpers::Source;
 using testing_helpers::TempDir;
+using testing_helpers::withoutStamp;
 using testing_helpers::writeFile;
 
 namespace {
@@ -56,40 +59,12 @@ const std::map<std::string, std::vector<int>> errorsOf = {
 
 const char* const sourceName = "s.c";
 
-struct Source {
-    const char* name;
-    std::string bytes;
-};
-
-const std::string tooLong = std::string(65536, 'x') + "\n";
-
-const std::vector<Source> sources = {
-    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
-    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
-    {"none", "a\nb\n// E\n"},
-    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
-    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
-    {"empty", ""},
-    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E\n"},
-};
-
-struct Outcome {
-    int status = 0;
-    std::string message; // without its time stamp
-    std::optional<std::string> snippet, lineno;
-};
-
 // One call of the clean run on one of the three files.
 struct Call {
     std::string name;
     int occurrence; // among all calls of that name, from 1, as strace counts them
     std::string file;
 };
-
-std::string withoutStamp(const std::string& err) {
-    static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
-    return std::regex_replace(err, stamp, "", std::regex_constants::format_first_only);
-}
 
 const std::vector<std::string> toolArgs = {"-start", "B", "-end", "E", "-file", sourceName};
 
@@ -241,7 +216,7 @@ TEST(FaultSweep, EveryFailedCallEndsAsItShould) {
     }
     std::map<std::string, std::map<int, std::map<std::string, int>>> table;
     std::vector<Job> jobs;
-    for (const Source& source : sources) {
+    for (const Source& source : testing_helpers::runSources) {
         Outcome clean = runTraced(source.bytes, {"-o", "/dev/null"});
         std::vector<Call> calls = cleanCalls(source.bytes);
         ASSERT_FALSE(calls.empty()) << source.name;

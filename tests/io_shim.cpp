@@ -117,13 +117,8 @@ int open(const char* path, int flags, ...) {
     return openWith("open", AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    mode_t mode = modeArgument(flags, args);
-    va_end(args);
-    return openWith("open", AT_FDCWD, path, flags, mode);
-}
+// The same call under its large-file name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dirfd, const char* path, int flags, ...) {
     va_list args;

@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -103,5 +106,56 @@ inline Result launch(const Launch& how) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
             readFile(outPath).value_or(""), readFile(errPath).value_or("")};
 }
+
+/// What a run of the tool leaves: its status, its message and both outputs.
+struct Outcome {
+    int status = 0;
+    std::string message; // without its time stamp
+    std::optional<std::string> snippet, lineno;
+    bool operator==(const Outcome&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    auto file = [](const std::optional<std::string>& bytes) {
+        return bytes ? "\"" + shown(bytes->substr(0, 300)) + "\"" : std::string("(absent)");
+    };
+    return out << "status " << o.status << ", message \"" << shown(o.message) << "\", snippet "
+               << file(o.snippet) << ", lineno " << file(o.lineno);
+}
+
+/// The message after its time stamp, or the whole text when it has none.
+inline std::string withoutStamp(const std::string& err) {
+    static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+    return std::regex_replace(err, stamp, "", std::regex_constants::format_first_only);
+}
+
+/// Runs the tool as `how` says in `dir`, and reads what it left there.
+inline Outcome runIn(const TempDir& dir, Launch how) {
+    how.cwd = dir.path.string();
+    Result r = launch(how);
+    return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
+            readFile(dir / "code.lineno")};
+}
+
+/// A line one byte too long for the reader.
+inline const std::string tooLong = std::string(65536, 'x') + "\n";
+
+struct Source {
+    const char* name;
+    std::string bytes;
+};
+
+/// Sources that reach every path of a run: short lines copied on the stack, long ones
+/// gathered, marker lines with long indentation, and the fatal ends.
+inline const std::vector<Source> runSources = {
+    {"one snippet", "int f() {\n    // B\n    return 1;\n    // E\n}\n"},
+    {"several", "a\n// B\n1\n// E\nb\n// B\n2\n\n// E\n// B\nopen to the end"},
+    {"none", "a\nb\n// E\n"},
+    {"too long while copying", "a\n// B\nkept\n" + tooLong + "// E\n"},
+    {"crlf", "a\r\n// B\r\nx\r\n// E\r\n"},
+    {"empty", ""},
+    {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E" +
+                       std::string(3000, '\t') + "\n"},
+};
 
 } // namespace testing_helpers
