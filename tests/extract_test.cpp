@@ -238,6 +238,9 @@ TEST_F(ExtractSnippets, StopsAtALineTooLongForTheReader) {
 }
 
 TEST_F(ExtractSnippets, StopsAtTheFirstFailedWrite) {
+    if (!testing_helpers::haveDevFull()) {
+        GTEST_SKIP() << "needs /dev/full, which this system lacks";
+    }
     testing_helpers::writeFile(dir / "source", "a\n// B\nx\n// E\n");
     int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);

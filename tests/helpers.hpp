@@ -69,6 +69,12 @@ inline std::string drain(int fd) {
     return bytes;
 }
 
+/// Whether this system has /dev/full, a device whose every write fails for want of space
+/// (Linux and FreeBSD have it; macOS has not).
+inline bool haveDevFull() {
+    return access("/dev/full", W_OK) == 0;
+}
+
 /// The reason the tool gives for an ordinary error number, in the words of the C library that
 /// the tests run on: its text, the first letter lowered unless the first word is in capitals
 /// ("I/O error" stays).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -268,8 +269,16 @@ std::vector<RunCase> runCases() {
 }
 
 TEST(Snipcut, RunsAsDescribed) {
+    std::vector<std::string> skipped;
     for (const RunCase& c : runCases()) {
         SCOPED_TRACE(c.name);
+        bool needsDevFull = std::any_of(c.before.begin(), c.before.end(), [](const auto& entry) {
+            return entry.second == "link:/dev/full";
+        });
+        if (needsDevFull && !testing_helpers::haveDevFull()) {
+            skipped.push_back(c.name);
+            continue;
+        }
         TempDir dir;
         lay(dir, c.before);
         std::vector<std::string> argv = {binary};
@@ -294,6 +303,9 @@ TEST(Snipcut, RunsAsDescribed) {
                 EXPECT_EQ(shown(found.value_or("(absent)")), shown(bytes)) << name;
             }
         }
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << skipped.size() << " rows need /dev/full, which this system lacks";
     }
 }
 

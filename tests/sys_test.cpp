@@ -83,6 +83,9 @@ TEST(WriteAll, GathersPartsAndContinuesPartialWrites) {
 }
 
 TEST(WriteAll, AnswersTheFailure) {
+    if (!testing_helpers::haveDevFull()) {
+        GTEST_SKIP() << "needs /dev/full, which this system lacks";
+    }
     int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(writeAll(fd, "line\n"), ENOSPC);
