@@ -37,9 +37,9 @@ end
 
 -- The words of an attribute: split at white space, which quotes ('...' or "...") or a
 -- backslash before it keep in a word. Answers nil for an unclosed quote.
-local function split(spec)
+local function split(value)
   local words, word, quote, escaped, any = {}, {}, nil, false, false
-  for char in spec:gmatch('.') do
+  for char in value:gmatch('.') do
     if escaped then
       word[#word + 1], escaped = char, false
     elseif char == '\\' and quote ~= "'" then
@@ -86,12 +86,12 @@ local function run(dir, source, start, stop)
 end
 
 function CodeBlock(block)
-  local spec = block.attributes.snipcut
-  if spec == nil then
+  local value = block.attributes.snipcut
+  if value == nil then
     return nil
   end
   blocks = blocks + 1
-  local words = split(spec)
+  local words = split(value)
   if words == nil or #words ~= 3 then
     fail(describe(block) .. ': expected snipcut="SOURCE START END"')
   end
