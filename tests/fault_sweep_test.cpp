@@ -22,11 +22,9 @@ using testing_helpers::Launch;
 using testing_helpers::launch;
 using testing_helpers::Outcome;
 using testing_helpers::readFile;
-using testing_helpers::Result;
 using testing_helpers::shown;
 using testing_helpers::Source;
 using testing_helpers::TempDir;
-using testing_helpers::withoutStamp;
 using testing_helpers::writeFile;
 
 namespace {
@@ -46,13 +44,16 @@ std::string reasonFor(int err) {
     return err == 200 ? "errno 200" : testing_helpers::reasonText(err);
 }
 
-// The errors each call can meet.
+// The errors each call can meet; musl's open is the open system call, glibc's openat.
+const std::vector<int> openErrors = {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200};
+const std::vector<int> writeErrors = {EINTR, EIO,   ENOSPC, EDQUOT, EFBIG, EAGAIN,
+                                      EBADF, EPERM, EINVAL, EPIPE,  200};
 const std::map<std::string, std::vector<int>> errorsOf = {
-    {"open", {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200}},
-    {"openat", {EINTR, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, EIO, 200}},
+    {"open", openErrors},
+    {"openat", openErrors},
     {"read", {EINTR, EIO, EISDIR, EAGAIN, EBADF, EINVAL, 200}},
-    {"write", {EINTR, EIO, ENOSPC, EDQUOT, EFBIG, EAGAIN, EBADF, EPERM, EINVAL, EPIPE, 200}},
-    {"writev", {EINTR, EIO, ENOSPC, EDQUOT, EFBIG, EAGAIN, EBADF, EPERM, EINVAL, EPIPE, 200}},
+    {"write", writeErrors},
+    {"writev", writeErrors},
     {"fsync", {EINTR, EIO, ENOSPC, EDQUOT, EBADF, EINVAL, EROFS, 200}},
     {"close", {EINTR, EIO, ENOSPC, EDQUOT, EBADF, 200}},
 };
@@ -76,11 +77,8 @@ Outcome runTraced(const std::string& source, const std::vector<std::string>& str
     how.argv.insert(how.argv.end(), straceArgs.begin(), straceArgs.end());
     how.argv.push_back(binary);
     how.argv.insert(how.argv.end(), toolArgs.begin(), toolArgs.end());
-    how.cwd = dir.path.string();
     how.env = {"ASAN_OPTIONS=detect_leaks=0"}; // the leak checker cannot work under a tracer
-    Result r = launch(how);
-    return {r.status, withoutStamp(r.err), readFile(dir / "code.snippet"),
-            readFile(dir / "code.lineno")};
+    return testing_helpers::runIn(dir, how);
 }
 
 // The calls of a clean run on the three files, in order, read from its trace.
@@ -129,8 +127,8 @@ bool isPrefix(const std::optional<std::string>& part, const std::optional<std::s
            ("\n" + *cutFrom).find("\n" + std::string(last)) != std::string::npos;
 }
 
-// What a failure of `call` with `err` must leave, given the clean run's outcome; a message
-// of nullopt means the outputs need only hold a beginning of the clean ones.
+// What a failure of `call` with `err` must leave, given the clean run's outcome; with
+// `prefixes`, the outputs need only hold a beginning of the clean ones.
 struct Expectation {
     Outcome outcome;
     bool prefixes = false;

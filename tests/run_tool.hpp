@@ -23,7 +23,6 @@ struct Launch {
     std::vector<std::string> argv; // argv[0] included
     std::string cwd;
     std::string path;                 // the program; argv[0] when empty
-    const char* tz = nullptr;         // TZ, when set
     mode_t mask = 022;                // the umask
     std::vector<std::string> env;     // further NAME=value settings
     std::vector<int> closed;          // standard descriptors closed at start
@@ -43,9 +42,6 @@ inline Result launch(const Launch& how) {
     writeFile(inPath, how.input);
     // The test's own settings first, and the inherited ones that they do not replace.
     std::vector<std::string> settings = how.env;
-    if (how.tz != nullptr) {
-        settings.push_back(std::string("TZ=") + how.tz);
-    }
     size_t own = settings.size();
     for (char** at = environ; *at != nullptr; ++at) {
         std::string_view inherited = *at;

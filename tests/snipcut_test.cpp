@@ -63,7 +63,9 @@ Result runPath(const std::string& path, const std::vector<std::string>& argv,
     how.argv = argv;
     how.cwd = cwd;
     how.path = path;
-    how.tz = tz;
+    if (tz != nullptr) {
+        how.env.push_back(std::string("TZ=") + tz);
+    }
     how.mask = mask;
     how.input = stdinText;
     return launch(how);
