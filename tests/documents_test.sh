@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Typesets the example book with snipcut.sty and converts it with snipcut.lua, with the real
 # pdflatex and pandoc, and checks the numbered listings and the failures users can meet.
-# Usage: documents_test.sh BINDIR STYDIR FILTER EXAMPLES
-#   BINDIR holds snipcut, STYDIR snipcut.sty, FILTER is snipcut.lua, EXAMPLES the examples.
+# Usage: documents_test.sh BINDIR STYDIR FILTER EXAMPLES README
+#   BINDIR holds snipcut, STYDIR snipcut.sty, FILTER is snipcut.lua, EXAMPLES the examples,
+#   README the README, whose latexmk rule is tested.
 set -u
 bindir=$(cd "$1" && pwd) stydir=$(cd "$2" && pwd) filter=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cp -R "$4" "$work/examples"
+readme=$(cd "$(dirname "$5")" && pwd)/$(basename "$5")
 rm -rf "$work/examples/out"
 export PATH="$bindir:$PATH" TEXINPUTS="$stydir:"
 passed=0 failed=0
@@ -36,7 +38,7 @@ latex() { # DIR FLAGS BODY
         '\lstset{basicstyle=\ttfamily,columns=fullflexible,numbers=left}' \
         '\begin{document}' "$3" '\end{document}' >"$dir/doc.tex"
     rm -f "$dir/doc.pdf"
-    (cd "$dir" && pdflatex $flags -interaction=nonstopmode -halt-on-error doc.tex >doc.out 2>&1)
+    (cd "$dir" && pdflatex $flags -interaction=nonstopmode doc.tex >doc.out 2>&1)
 }
 
 # The book, with one excerpt cut by make beforehand.
@@ -80,11 +82,12 @@ check "nothing in a word runs a command (Markdown)" test ! -e "$work/pwned-md"
 dir="$work/fail"
 mkdir -p "$dir/empty"
 latex "$dir" -shell-escape '\snipcutlisting{nosuch.c}{A}{B}'
-check "LaTeX: a missing source fails" test $? -ne 0 -a ! -e "$dir/doc.pdf"
-check "LaTeX: snipcut's message" has "$(said "$dir/doc.out")" 'open nosuch.c: no such file or directory'
-latex "$dir" "" '\snipcutlisting{nosuch.c}{A}{B}'
+check "LaTeX: a missing source fails" test $? -ne 0
+check "LaTeX: and says where it looked" has "$(said "$dir/doc.out")" 'cannot find the source nosuch.c: looked relative to the directory LaTeX runs in, in \input@path and in TEXINPUTS'
+cp "$work/examples/greet.c" "$dir/"
+latex "$dir" "" '\snipcutlisting{greet.c}{BEGIN}{END}'
 check "LaTeX: without shell escape it fails" test $? -ne 0
-check "LaTeX: and says what to do" has "$(said "$dir/doc.out")" 'run LaTeX with -shell-escape, or run snipcut yourself and use \snipcutinput'
+check "LaTeX: and says what to do" has "$(said "$dir/doc.out")" 'needs shell escape to cut greet.c: run LaTeX with -shell-escape, or build once with it and then with the '"'"'frozen'"'"' option'
 latex "$dir" "" '\snipcutinput{empty}'
 check "LaTeX: a directory without a run fails" test $? -ne 0
 check "LaTeX: and says so" has "$(said "$dir/doc.out")" 'empty holds no code.snippet and code.lineno'
@@ -95,11 +98,182 @@ check "LaTeX: with snipcut's message" has "$(said "$dir/doc.out")" 'snipcut -fil
 printf '```{.c snipcut="nosuch.c A B"}\n```\n' >"$dir/missing.md"
 out=$(cd "$dir" && pandoc --lua-filter "$filter" -t native missing.md 2>&1)
 check "Markdown: a missing source fails" test $? -ne 0
-check "Markdown: with snipcut's message" has "$out" 'code block 1 with snipcut="nosuch.c A B": open nosuch.c: no such file or directory'
+check "Markdown: with snipcut's message, naming the file and line" has "$out" "snipcut.lua: missing.md:1: open $dir/nosuch.c: no such file or directory"
 printf '```{#two .c snipcut="a.c B"}\n```\n' >"$dir/bad.md"
 out=$(cd "$dir" && pandoc --lua-filter "$filter" -t native bad.md 2>&1)
 check "Markdown: a malformed attribute fails" test $? -ne 0
-check "Markdown: naming the block and the form" has "$out" 'code block 1 (#two) with snipcut="a.c B": expected snipcut="SOURCE START END"'
+check "Markdown: naming the block and the form" has "$out" 'snipcut.lua: bad.md:1 (#two): snipcut="a.c B": expected snipcut="SOURCE START END", found 2 words'
 
+
+# Job names and document names that a shell would read as commands, or as more than one word.
+dir="$work/names"
+mkdir -p "$dir"
+cp "$work/examples/greet.c" "$dir/"
+printf '%s\n' 'kept' >"$dir/code.snippet"
+body='\snipcutlisting{greet.c}{BEGIN}{END}'
+for job in 'a$(touch pwned)b' 'e`touch pwned`' "it's" 'thesis(1)' 'a&b' 'my doc'; do
+    latex "$dir" -shell-escape "$body"
+    (cd "$dir" && pdflatex -shell-escape "-jobname=$job" -interaction=nonstopmode doc.tex >/dev/null 2>&1)
+    check "job name $job typesets" has "$(pdftext "$dir/$job.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+done
+# LaTeX itself cannot read back the .aux of a job name with braces: that one only must run nothing.
+(cd "$dir" && pdflatex -shell-escape '-jobname=c;touch${IFS}pwned;d' -interaction=nonstopmode doc.tex >/dev/null 2>&1)
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\lstset{numbers=left}' \
+    '\begin{document}' "$body" '\end{document}' >"$dir/f\`touch pwned\`.tex"
+(cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode "f\`touch pwned\`.tex" >/dev/null 2>&1)
+check "a document named with a command typesets" test -s "$dir/f\`touch pwned\`.pdf"
+check "no job name runs a command" test ! -e "$dir/pwned" -a ! -e "$work/pwned"
+check "no run touches the document's own code.snippet" test "$(cat "$dir/code.snippet")" = kept
+check "nor leaves code.lineno beside it" test ! -e "$dir/code.lineno"
+
+# Every typeset number is the source's: line ranges, several excerpts, dedent.
+dir="$work/numbers"
+mkdir -p "$dir"
+two=('a' '// X' 'one' '// Y' 'b' 'c' '    // X' '    two' '        three' '    // Y' 'd')
+printf '%s\n' "${two[@]}" >"$dir/two.c"
+cp "$work/examples/greet.c" "$dir/"
+latex "$dir" -shell-escape 'R1\snipcutlisting[firstline=2,lastline=3]{greet.c}{BEGIN}{END}
+R2\snipcutlisting[linerange={2-2,4-}]{greet.c}{BEGIN}{END}
+R3\snipcutlisting{two.c}{X}{Y}
+R4\snipcutlisting[dedent,firstline=4]{two.c}{X}{Y}'
+text=$(pdftext "$dir/doc.pdf" 2>/dev/null | grep -v '^$' | tr '\n' '|')
+check "firstline and lastline are counted in" has "$text" 'R1|7 for (int i = 1; i < argc; i++)|8 printf("Hello, %s!\n", argv[i]);|R2'
+check "each range of linerange keeps its numbers" has "$text" 'R2|7 for (int i = 1; i < argc; i++)|9 // ...|R3'
+check "each excerpt is numbered from its own line" has "$text" 'R3|2 // ...|3 one|4 // ...|7 // ...|8 two|9 three|10 // ...|R4'
+check "dedent strips each excerpt's common indentation" has "$(cat "$dir"/doc.snipcut/*/code.snippet)" '// ...
+two
+    three
+// ...'
+check "dedent keeps the numbers" has "$text" 'R4|7 // ...|8 two|'
+
+# A misspelt end word: a warning that names the document line and the source; with strict, an
+# error, and the next listing still typeset.
+latex "$dir" -shell-escape 'M\snipcutlisting{two.c}{X}{Z}'
+check "a missing end marker passes" test $? -eq 0
+check "with a warning naming the source, the marker and the line" has "$(said "$dir/doc.out")" \
+    "Package snipcut Warning: no end marker '// Z' follows the excerpt of two.c that starts at its line 2: the listing runs to the end of the file on line 5"
+latex "$dir" -shell-escape '\snipcutset{strict}\snipcutlisting{two.c}{X}{Z}\snipcutlisting{nosuch.c}{A}{B}AFTER\snipcutlisting{greet.c}{BEGIN}{END}'
+check "strict makes it an error" test $? -ne 0
+check "naming it" has "$(said "$dir/doc.out")" "Package snipcut Error: no end marker '// Z'"
+check "every failure is reported in one pass" has "$(said "$dir/doc.out")" 'cannot find the source nosuch.c'
+check "and the rest is typeset" has "$(pdftext "$dir/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+latex "$dir" -shell-escape '\snipcutlisting{}{A}{B}'
+check "an empty source is named as such" has "$(said "$dir/doc.out")" '\snipcutlisting needs a source file: its first argument is empty'
+latex "$dir" -shell-escape '\snipcutlisting[program=./nosuch-snipcut]{greet.c}{BEGIN}{END}'
+check "a program that is missing is reported" has "$(said "$dir/doc.out")" 'snipcut -file greet.c failed:'
+
+# Inside other commands' arguments, and in beamer frames that are not fragile.
+latex "$dir" -shell-escape '\newcommand\csnip[3]{\snipcutlisting[language=C]{#1}{#2}{#3}}
+\fbox{\parbox{8cm}{\csnip{greet.c}{BEGIN}{END}}}'
+check "in a wrapper macro and in \fbox{\parbox}" has "$(pdftext "$dir/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+printf '%s\n' '\documentclass{beamer}' '\usepackage{snipcut}' '\lstset{numbers=left,basicstyle=\ttfamily\small,columns=fullflexible}' \
+    '\begin{document}' '\begin{frame}{Loop}' '\snipcutlisting{greet.c}{BEGIN}{END}' \
+    '\only<2>{\snipcutlisting[firstline=2]{two.c}{X}{Y}}' '\end{frame}' '\end{document}' >"$dir/slides.tex"
+(cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode -halt-on-error slides.tex >slides.said 2>&1)
+check "beamer without fragile typesets" test $? -eq 0
+text=$(pdftext "$dir/slides.pdf" 2>/dev/null)
+check "beamer: the frame's listing" has "$text" '7 for (int i = 1; i < argc; i++)'
+check "beamer: the listing in \only<2>" has "$text" '3 one'
+
+# Sources are found as \lstinputlisting finds them, and named as the document names them.
+mkdir -p "$dir/src" "$dir/elsewhere"
+printf '%s\n' '// A' 'in src' '// B' >"$dir/src/s.c"
+printf '%s\n' '// A' 'through TEXINPUTS' '// B' >"$dir/elsewhere/t.c"
+latex "$dir" -shell-escape '{\lstset{inputpath=src}\snipcutlisting{s.c}{A}{B}}
+\snipcutlisting[title=NAME:\lstname]{t.c}{A}{B}'
+text=$(pdftext "$dir/doc.pdf" 2>/dev/null)
+check "inputpath finds the source, not the package's files" has "$text" '2 in src'
+(cd "$dir" && TEXINPUTS="$dir/elsewhere:$TEXINPUTS" pdflatex -shell-escape -interaction=nonstopmode doc.tex >doc.out 2>&1)
+text=$(pdftext "$dir/doc.pdf" 2>/dev/null)
+check "a source found through TEXINPUTS" has "$text" '2 through TEXINPUTS'
+check "\lstname is the source" has "$text" 'NAME:t.c'
+
+# Runs only when something changed; runs of listings that went are removed.
+printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut "$@"' >"$dir/counting"
+chmod +x "$dir/counting"
+export COUNT="$dir/count"
+rm -rf "$dir/doc.snipcut" "$COUNT"
+body='\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting{two.c}{X}{Y}'
+latex "$dir" -shell-escape "$body"
+first=$(wc -l <"$COUNT")
+latex "$dir" -shell-escape "$body"
+check "a later pass runs nothing" test "$(wc -l <"$COUNT")" = "$first"
+sed -i 's/one/uno/' "$dir/two.c"
+latex "$dir" -shell-escape "$body"
+check "a source edit runs that listing again" has "$(pdftext "$dir/doc.pdf")" '3 uno'
+latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}'
+check "the run of a removed listing goes" test "$(ls "$dir/doc.snipcut" | wc -l)" = 1
+
+# frozen: the kept runs without shell escape, and a clear stop where one is missing or stale.
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'
+pdftext "$dir/doc.pdf" >"$dir/escaped.txt"
+latex "$dir" -no-shell-escape '\snipcutset{frozen}\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'
+check "frozen builds without shell escape" test $? -eq 0
+check "to the same text" test "$(pdftext "$dir/doc.pdf")" = "$(cat "$dir/escaped.txt")"
+printf '%s\n' '// more' >>"$dir/two.c"
+latex "$dir" -no-shell-escape '\snipcutset{frozen}\snipcutlisting[dedent]{two.c}{X}{Y}\snipcutlisting{greet.c}{A}{B}'
+check "frozen stops on a stale run" test $? -ne 0
+check "saying the source changed" has "$(said "$dir/doc.out")" 'frozen: two.c changed since its excerpt was cut'
+check "and on a missing one" has "$(said "$dir/doc.out")" "frozen: no kept run cuts '// A' and '// B' out of greet.c"
+
+# latexmk sees the source, reruns after an edit, and cleans up with the documented rule.
+dir="$work/latexmk"
+mkdir -p "$dir"
+cp "$work/examples/greet.c" "$dir/"
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}'
+sed -n '/^# snipcut keeps/,/^END/p' "$readme" >"$dir/latexmkrc"
+check "the README's latexmkrc rule is found" test -s "$dir/latexmkrc"
+(cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
+check "latexmk records the source" grep -q '^INPUT .*greet.c$' "$dir/doc.fls"
+sed -i 's/Hello/Howdy/' "$dir/greet.c"
+(cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
+check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Howdy'
+(cd "$dir" && latexmk -c doc.tex >/dev/null 2>&1)
+check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut"
+
+# An output directory: nothing new in the source tree; a run directory that cannot be made.
+dir="$work/outdir"
+mkdir -p "$dir/tree" "$dir/build"
+cp "$work/examples/greet.c" "$dir/tree/"
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\lstset{basicstyle=\ttfamily,columns=fullflexible,numbers=left}' \
+    '\snipcutset{outdir=../build}' '\begin{document}' '\snipcutlisting{greet.c}{BEGIN}{END}' '\end{document}' >"$dir/tree/doc.tex"
+before=$(ls -A "$dir/tree")
+(cd "$dir/tree" && pdflatex -shell-escape -interaction=nonstopmode -output-directory=../build doc.tex >"$dir/out" 2>&1)
+check "an output directory holds the runs" has "$(pdftext "$dir/build/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+check "and the source tree gains nothing" test "$(ls -A "$dir/tree")" = "$before"
+sed 's/outdir=..\/build/outdir=..\/build\/doc.pdf/' "$dir/tree/doc.tex" >"$dir/tree/nowhere.tex"
+(cd "$dir/tree" && pdflatex -shell-escape -interaction=nonstopmode -output-directory=../build nowhere.tex >"$dir/out" 2>&1)
+check "a run directory that cannot be made says why" has "$(said "$dir/build/nowhere.log")" \
+    "snipcut -file greet.c failed: mkdir: cannot create directory"
+
+# The Pandoc filter: every excerpt its own block and number, the block's own settings, paths
+# from the Markdown file, failures named by file and line, nothing left behind.
+dir="$work/filter"
+mkdir -p "$dir/docs" "$dir/tmp"
+printf '%s\n' "${two[@]}" >"$dir/docs/two.c"
+cp "$work/examples/greet.c" "$dir/docs/"
+printf '%s\n' '---' 'snipcut-dedent: true' '---' '' '```{#t .c snipcut="two.c X Y" startFrom="100"}' 'stale' '```' \
+    '' '```{.c snipcut="greet.c BEGIN END" numbers="false" dedent="false"}' '```' '' \
+    '```{.c snipcut="two.c X Z"}' '```' >"$dir/docs/a.md"
+tree=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/a.md 2>"$dir/err")
+err=$(cat "$dir/err")
+check "filter: the block's own startFrom wins" has "$tree" 'CodeBlock ( "t" , [ "c" , "numberLines" ] , [ ( "startFrom" , "100" ) ] ) "// ...\none\n// ..."'
+check "filter: each excerpt is a block numbered from its own line, dedented" has "$tree" 'CodeBlock ( "" , [ "c" , "numberLines" ] , [ ( "startFrom" , "7" ) ] ) "// ...\ntwo\n three\n// ..."'
+check "filter: numbers=false numbers nothing" has "$tree" 'CodeBlock ( "" , [ "c" ] , [] ) " // ...'
+check "filter: text written in the block is not replaced silently" has "$err" 'snipcut.lua: docs/a.md:5 (#t): warning: the text written in the block is replaced by the excerpt of two.c'
+check "filter: a missing end marker is a warning" has "$err" 'snipcut.lua: docs/a.md:12: warning: no end marker "// Z" follows the excerpt of two.c that starts at its line 2'
+printf '%s\n' '# t' '' '```{.c snipcut="two.c X Z" strict=""}' '```' >"$dir/docs/strict.md"
+out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/strict.md 2>&1)
+check "filter: strict fails" has "$out" 'snipcut.lua: docs/strict.md:3: no end marker'
+printf '%s\n' '```{.c snipcut="nosuch.c X Y"}' '```' >"$dir/docs/missing.md"
+out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/missing.md 2>&1)
+check "filter: says where it looked" has "$out" "snipcut.lua: docs/missing.md:1: open $dir/docs/nosuch.c: no such file or directory (nosuch.c is relative to docs)"
+printf '%s\n' "\`\`\`{.c snipcut=\"'two.c X Y\"}" '```' >"$dir/docs/quote.md"
+out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/quote.md 2>&1)
+check "filter: an unclosed quote is named" has "$out" "snipcut.lua: docs/quote.md:1: snipcut=\"'two.c X Y\": the quote ' is never closed"
+check "filter: failures leave no temporary directory" test -z "$(ls -A "$dir/tmp")"
+printf '%s\n' '---' 'snipcut-program: ./nosuch-snipcut' '---' '```{.c snipcut="two.c X Y"}' '```' >"$dir/docs/program.md"
+out=$(cd "$dir" && native docs/program.md 2>&1)
+check "filter: snipcut-program names the program" has "$out" 'nosuch-snipcut'
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
