@@ -148,31 +148,29 @@ local function from(source, first)
 end
 
 -- Where each excerpt starts in the source and how many lines it has, found by snipcut itself
--- on what follows each excerpt, so that its rules for marker lines are the only ones.
-local function excerpts(dir, bytes, start, stop, total)
-  local found, next, used = {}, 1, 0
+-- on what follows each excerpt, so that its rules for marker lines are the only ones. `skipped`
+-- is the first excerpt's count, and `total` the lines of all of them.
+local function excerpts(dir, bytes, start, stop, skipped, total)
   local function count(word, first)
-    local status, said = run(dir, { '-start=' .. word, '-end=' .. stop, '-file=/dev/stdin' },
+    local status = run(dir, { '-start=' .. word, '-end=' .. stop, '-file=/dev/stdin' },
       from(bytes, first))
-    if status ~= 0 then
-      return nil, said
-    end
-    return tonumber(read(pandoc.path.join({ dir, 'code.lineno' })) or '')
+    return status == 0 and tonumber(read(pandoc.path.join({ dir, 'code.lineno' })) or '') or nil
   end
-  while true do
-    local skipped = count(start, next)
-    if not skipped then
-      return found
-    end
-    local first = next + skipped
+  local found, used, first = {}, 0, skipped + 1
+  while used < total do
     local inside = count(stop, first + 1)
     if not inside then
       found[#found + 1] = { first = first, length = total - used, open = true }
-      return found
+      break
     end
     found[#found + 1] = { first = first, length = inside + 2 }
-    used, next = used + inside + 2, first + inside + 2
+    used = used + inside + 2
+    if used >= total then
+      break
+    end
+    first = first + inside + 2 + (count(start, first + inside + 2) or 0)
   end
+  return found
 end
 
 local function dedent(lines)
@@ -250,7 +248,8 @@ local function cut(block)
     for line in text:gmatch('([^\n]*)\n') do
       lines[#lines + 1] = line
     end
-    local found = excerpts(dir, read(path) or '', start, stop, #lines)
+    local skipped = tonumber(read(pandoc.path.join({ dir, 'code.lineno' })) or '') or 0
+    local found = excerpts(dir, read(path) or '', start, stop, skipped, #lines)
     local result, offset = {}, 0
     for _, excerpt in ipairs(found) do
       local own = { table.unpack(lines, offset + 1, offset + excerpt.length) }

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Times a LaTeX document of N listings (default 200) cut by snipcut.sty: the first pass, which
+# runs snipcut for each, a later pass, which typesets the kept runs, and the same listings with
+# \lstinputlisting. Usage: bench/documents.sh [N]   (needs hyperfine, pdflatex, cmake)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+count=${1:-200}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSNIPCUT_TESTS=OFF >/dev/null
+cmake --build "$work/build" -j >/dev/null
+cd "$work"
+# Each listing its own source of 40 lines, its excerpt at lines 11 to 30.
+{
+  printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\lstset{numbers=left}' '\begin{document}'
+  for i in $(seq "$count"); do printf '\\snipcutlisting{s%d.c}{BEGIN}{END}\n' "$i"; done
+  printf '%s\n' '\end{document}'
+} >cut.tex
+{
+  printf '%s\n' '\documentclass{article}' '\usepackage{listings}' '\lstset{numbers=left}' '\begin{document}'
+  for i in $(seq "$count"); do printf '\\lstinputlisting[firstline=11,lastline=30,firstnumber=11]{s%d.c}\n' "$i"; done
+  printf '%s\n' '\end{document}'
+} >plain.tex
+for i in $(seq "$count"); do
+  { seq 10; echo '// BEGIN'; seq 18 | sed 's/^/  x = /'; echo '// END'; seq 10; } >"s$i.c"
+done
+export PATH="$work/build:$PATH" TEXINPUTS="$root/src:"
+latex='pdflatex -shell-escape -interaction=batchmode'
+$latex cut.tex >/dev/null
+# One --prepare for each command, in order: only the first pass starts without kept runs.
+hyperfine --runs "${RUNS:-5}" --export-markdown documents.md \
+  --prepare 'rm -rf cut.snipcut' -n "first pass, $count listings" "$latex cut.tex" \
+  --prepare true -n "later pass, $count listings" "$latex cut.tex" \
+  --prepare true -n "\\lstinputlisting, $count listings" "$latex plain.tex"
+cat documents.md
