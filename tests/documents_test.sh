@@ -225,9 +225,10 @@ sed -n '/^# snipcut keeps/,/^END/p' "$readme" >"$dir/latexmkrc"
 check "the README's latexmkrc rule is found" test -s "$dir/latexmkrc"
 (cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
 check "latexmk records the source" grep -q '^INPUT .*greet.c$' "$dir/doc.fls"
-sed -i 's/Hello/Howdy/' "$dir/greet.c"
+# A new size as well: latexmk takes a file of the same size and second as unchanged.
+sed -i 's/Hello/Good day/' "$dir/greet.c"
 (cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
-check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Howdy'
+check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Good day'
 (cd "$dir" && latexmk -c doc.tex >/dev/null 2>&1)
 check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut"
 
