@@ -110,3 +110,27 @@ TEST(TrimSpace, AgreesWithAPlainDecoderOnShortByteStrings) {
 }
 
 } // namespace
+
+namespace {
+
+// Each multi-byte white space with one byte moved to its neighbour below or above: the edges
+// of every range that trimming must take or leave, at the start and at the end of a line.
+TEST(TrimSpace, EachByteOfEachWideSpaceHasExactEdges) {
+    const char* wide[] = {"\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80",
+                          "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf",
+                          "\xe2\x81\x9f", "\xe3\x80\x80"};
+    for (std::string space : wide) {
+        for (size_t at = 0; at < space.size(); ++at) {
+            for (int step : {-1, 1}) {
+                std::string moved = space;
+                moved[at] = static_cast<char>(static_cast<unsigned char>(moved[at]) + step);
+                for (const std::string& line : {moved + "// x", "// x" + moved,
+                                                space + moved + "// x", "// x" + moved + space}) {
+                    ASSERT_EQ(trimSpace(line), testing_helpers::referenceTrim(line)) << shown(line);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
