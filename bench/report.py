@@ -45,14 +45,15 @@ def main(work, *workloads):
     files = {w.split()[0]: w.split()[1] for w in workloads}
     print("Medians in milliseconds; ratios are snipcut's median over the reference's.")
     print()
-    print("| workload | size | snipcut | floor | plain C | cat | wc -l | grep -c -F | awk | vs floor | vs plain |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| workload | size | snipcut | floor | plain C | cat | wc -l | grep -c -F | awk | vs floor | vs cat | vs plain |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for name in names:
         m = medians(os.path.join(work, name + ".json"))
         size = os.path.getsize(os.path.join(work, files[name]))
         cells = [f"{m[c] * 1000:.1f}" for c in ("snipcut", "floor", "plain", "cat", "wc -l", "grep -c -F", "awk")]
         print(f"| {name} | {size / 1e6:.2f} MB | " + " | ".join(cells) +
-              f" | {m['snipcut'] / m['floor']:.2f} | {m['snipcut'] / m['plain']:.2f} |")
+              f" | {m['snipcut'] / m['floor']:.2f} | {m['snipcut'] / m['cat']:.2f}"
+              f" | {m['snipcut'] / m['plain']:.2f} |")
     print()
     print("| workload | system calls: snipcut | plain C | snipcut reads | writes | peak RSS KiB: snipcut | plain C |")
     print("|---|---|---|---|---|---|---|")

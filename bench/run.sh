@@ -39,6 +39,8 @@ for entry in "${workloads[@]}"; do
   set -- $entry
   name=$1 file=$2
   # Start-up is measured in fractions of a millisecond: the small workload needs many runs.
+  # grep's count goes to a pipe: GNU grep stops at the first match when its output is
+  # /dev/null, where hyperfine sends it.
   count=$runs
   [ "$name" = small ] && count=$((runs * 30))
   hyperfine -N --warmup 3 --runs "$count" --export-json "$name.json" --style none \
@@ -47,7 +49,7 @@ for entry in "${workloads[@]}"; do
     -n plain "bin/plain '// BEGIN' '// END' $file" \
     -n cat "sh -c 'cat $file >/dev/null'" \
     -n "wc -l" "wc -l $file" \
-    -n "grep -c -F" "sh -c 'grep -c -F \"// BEGIN\" $file || true'" \
+    -n "grep -c -F" "sh -c 'grep -c -F \"// BEGIN\" $file | cat'" \
     -n awk "$here/awk-extract.sh BEGIN END $file" >/dev/null
   strace -c -o "$name.strace" "$snipcut" -start BEGIN -end END -file "$file"
   strace -c -o "$name.plain.strace" bin/plain '// BEGIN' '// END' "$file"

@@ -3,9 +3,15 @@
 # Usage: check.sh PATH_TO_SNIPCUT
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+# make runs in this directory: a relative path to the tool is made absolute first.
+case $1 in
+/*) tool=$1 ;;
+*/*) tool=$PWD/$1 ;;
+*) tool=$1 ;;
+esac
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-make -s -C "$here" -j4 SNIPCUT="$1" OUT="$out"
+make -s -C "$here" -j4 SNIPCUT="$tool" OUT="$out"
 passed=0 failed=0
 for expected in "$here"/expected/*.snippet; do
     name=$(basename "$expected" .snippet)

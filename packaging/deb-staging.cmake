@@ -97,6 +97,36 @@ function(debian_changelog markdown out)
   file(WRITE ${out} "${text}")
 endfunction()
 
+# Noon (UTC) of a date of the Gregorian calendar, in seconds since 1970.
+function(noon_epoch year month day out)
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR month "${month} + 9")
+  else()
+    math(EXPR month "${month} - 3")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR yoe "${year} - ${era} * 400")
+  math(EXPR doy "(153 * ${month} + 2) / 5 + ${day} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR seconds "(${era} * 146097 + ${doe} - 719468) * 86400 + 43200")
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
+# The same sources give the same package: file times are the newest release's date, as its
+# changelog entry gives it, unless the builder sets SOURCE_DATE_EPOCH.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  file(STRINGS ${CPACK_SNIPCUT_SOURCE_DIR}/CHANGELOG.md released REGEX "^## [0-9].* [0-9]+-[0-9]+-[0-9]+$"
+    LIMIT_COUNT 1 ENCODING UTF-8)
+  if(NOT released MATCHES "([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "CHANGELOG.md has no dated release")
+  endif()
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR day "${CMAKE_MATCH_3}")
+  noon_epoch(${CMAKE_MATCH_1} ${month} ${day} epoch)
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+
 compress(${root}/share/man/man1/snipcut.1)
 
 file(MAKE_DIRECTORY ${root}/share/zsh/vendor-completions)

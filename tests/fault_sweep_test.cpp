@@ -209,6 +209,9 @@ bool straceWorks() {
 }
 
 TEST(FaultSweep, EveryFailedCallEndsAsItShould) {
+    if (!testing_helpers::emulator.empty()) {
+        GTEST_SKIP() << "strace would trace the emulator, not the tool it runs";
+    }
     if (!straceWorks()) {
         GTEST_SKIP() << "needs strace, allowed to trace its children";
     }

@@ -17,7 +17,15 @@
 
 extern char** environ; // declared by no POSIX header on some systems
 
+// A cross-built tool is started through the emulator that runs the tests (qemu-user, whose -0
+// sets the argv[0] the tool sees).
+#ifndef SNIPCUT_EMULATOR
+#define SNIPCUT_EMULATOR ""
+#endif
+
 namespace testing_helpers {
+
+constexpr std::string_view emulator = SNIPCUT_EMULATOR;
 
 struct Launch {
     std::vector<std::string> argv; // argv[0] included
@@ -59,11 +67,16 @@ inline Result launch(const Launch& how) {
         envp.push_back(setting.data());
     }
     envp.push_back(nullptr);
-    for (const std::string& arg : how.argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
+    std::string program = how.path.empty() ? how.argv[0] : how.path;
+    std::vector<std::string> argv = how.argv;
+    if (!emulator.empty() && program == SNIPCUT_BINARY) {
+        argv.insert(argv.begin() + 1, {"-0", how.argv[0], program});
+        argv[0] = program = emulator;
+    }
+    for (std::string& arg : argv) {
+        args.push_back(arg.data());
     }
     args.push_back(nullptr);
-    const char* program = how.path.empty() ? how.argv[0].c_str() : how.path.c_str();
     int broken[2] = {-1, -1};
     if (how.brokenStandardError) {
         if (pipe(broken) != 0) {
@@ -91,7 +104,7 @@ inline Result launch(const Launch& how) {
         }
         signal(SIGPIPE, SIG_DFL); // as a shell starts its commands
         umask(how.mask);
-        execve(program, args.data(), envp.data());
+        execve(program.c_str(), args.data(), envp.data());
         _exit(127);
     }
     if (how.brokenStandardError) {

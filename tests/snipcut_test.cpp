@@ -426,6 +426,9 @@ TEST_F(Faults, ReportsADirectoryWhereNothingCanBeCreated) {
         writeFile(tool, readFile(binary).value_or(""));
         chmod(tool.c_str(), 0755);
         argv[0] = tool;
+        if (!testing_helpers::emulator.empty()) {
+            argv.insert(argv.begin(), {std::string(testing_helpers::emulator), "-0", tool});
+        }
         argv.insert(argv.begin(),
                     {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     } else {
