@@ -1,0 +1,22 @@
+// The fenced code blocks of a Markdown document, as CommonMark (cmark) reads them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snipcut {
+
+struct FencedBlock {
+    int line = 0;        // of the opening fence, from 1
+    int endLine = 0;     // of the closing fence, or of the last line when it has none
+    bool closed = false; // a closing fence ends it; otherwise it runs to its container's end
+    std::string info;    // the info string, its escapes resolved
+    std::string literal; // the content, each line ending in a line feed
+};
+
+/// Every fenced code block of `doc` in document order, in lists and block quotes too; indented
+/// code, HTML blocks and fences inside other blocks' content are not among them.
+std::vector<FencedBlock> fencedBlocks(std::string_view doc);
+
+} // namespace snipcut

@@ -1,0 +1,289 @@
+#include "mdupdate.hpp"
+
+#include "excerpt.hpp"
+#include "markdown.hpp"
+#include "udiff.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace snipcut {
+
+namespace {
+
+struct Line {
+    size_t begin; // first byte
+    size_t end;   // one past its text, before the line end
+    size_t next;  // one past its line end
+};
+
+std::vector<Line> splitLines(std::string_view doc) {
+    std::vector<Line> lines;
+    for (size_t at = 0; at < doc.size();) {
+        size_t feed = doc.find('\n', at);
+        size_t next = feed == std::string_view::npos ? doc.size() : feed + 1;
+        size_t end = feed == std::string_view::npos ? doc.size() : feed;
+        if (end > at && doc[end - 1] == '\r') {
+            --end;
+        }
+        lines.push_back({at, end, next});
+        at = next;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> textLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t feed = text.find('\n', at);
+        if (feed == std::string_view::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, feed - at));
+        at = feed + 1;
+    }
+    return lines;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of the snipcut attribute in an info string, in either form
+// ({.c snipcut="..."} or c snipcut="..."); nothing when there is none.
+std::optional<std::string> attributeValue(std::string_view info, std::string& malformed) {
+    for (size_t at = info.find("snipcut="); at != std::string_view::npos;
+         at = info.find("snipcut=", at + 1)) {
+        if (at > 0 && !isBlank(info[at - 1]) && info[at - 1] != '{') {
+            continue; // part of another word, such as nosnipcut=
+        }
+        size_t open = at + 8;
+        if (open >= info.size() || (info[open] != '"' && info[open] != '\'')) {
+            malformed = "snipcut= takes a quoted value: snipcut=\"SOURCE START END\"";
+            return std::string();
+        }
+        char quote = info[open];
+        std::string value;
+        for (size_t i = open + 1; i < info.size(); ++i) {
+            if (info[i] == '\\' && i + 1 < info.size()) {
+                value += info[i];
+                value += info[++i];
+            } else if (info[i] == quote) {
+                return value;
+            } else {
+                value += info[i];
+            }
+        }
+        malformed = std::string("the quote ") + quote + " of snipcut= is never closed";
+        return std::string();
+    }
+    return std::nullopt;
+}
+
+// Where a fence's run of ` or ~ starts in a fence line, and how long it is.
+std::pair<size_t, size_t> fenceRun(std::string_view line) {
+    size_t at = line.find_first_of("`~");
+    if (at == std::string_view::npos) {
+        return {line.size(), 0};
+    }
+    size_t length = 0;
+    while (at + length < line.size() && line[at + length] == line[at]) {
+        ++length;
+    }
+    return {at, length};
+}
+
+// The longest run of `fence` that an excerpt line could close a block with.
+size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence) {
+    size_t longest = 0;
+    for (std::string_view line : lines) {
+        size_t at = 0;
+        while (at < line.size() && isBlank(line[at])) {
+            ++at;
+        }
+        size_t run = 0;
+        while (at + run < line.size() && line[at + run] == fence) {
+            ++run;
+        }
+        bool rest = std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + run), line.end(), isBlank);
+        if (run > 0 && rest) {
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+struct Planned {
+    int line;
+    std::string expected;   // the literal the new block must have
+    size_t begin, end;      // the bytes it replaces: opening fence to closing fence
+    std::string block;      // what it becomes
+};
+
+} // namespace
+
+std::vector<std::string> directiveWords(std::string_view value, std::string& malformed) {
+    std::vector<std::string> words;
+    std::string word;
+    char quote = 0;
+    bool escaped = false;
+    bool any = false;
+    for (char c : value) {
+        if (escaped) {
+            word += c;
+            escaped = false;
+        } else if (c == '\\' && quote != '\'') {
+            escaped = any = true;
+        } else if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            any = true;
+        } else if (isBlank(c) || c == '\n' || c == '\r') {
+            if (any) {
+                words.push_back(word);
+                word.clear();
+                any = false;
+            }
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (quote != 0) {
+        malformed = std::string("the quote ") + quote + " is never closed";
+        return {};
+    }
+    if (escaped) {
+        malformed = "a backslash ends it";
+        return {};
+    }
+    if (any) {
+        words.push_back(word);
+    }
+    if (words.size() != 3) {
+        malformed = "expected snipcut=\"SOURCE START END\", found " + std::to_string(words.size()) +
+                    (words.size() == 1 ? " word" : " words");
+        return {};
+    }
+    return words;
+}
+
+Updated updateDocument(std::string_view doc, const std::string& dir) {
+    Updated result;
+    std::vector<Line> lines = splitLines(doc);
+    std::map<std::tuple<std::string, std::string, std::string>, Excerpt> cuts;
+    std::vector<Planned> plans;
+    for (const FencedBlock& block : fencedBlocks(doc)) {
+        std::string malformed;
+        std::optional<std::string> value = attributeValue(block.info, malformed);
+        if (!value) {
+            continue;
+        }
+        std::vector<std::string> words = malformed.empty() ? directiveWords(*value, malformed)
+                                                           : std::vector<std::string>{};
+        if (!malformed.empty()) {
+            result.errors.push_back({block.line, "snipcut=\"" + *value + "\": " + malformed});
+            continue;
+        }
+        if (!block.closed) {
+            result.errors.push_back({block.line, "the block has no closing fence"});
+            continue;
+        }
+        const std::string& source = words[0];
+        std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
+        auto key = std::make_tuple(path, words[1], words[2]);
+        auto found = cuts.find(key);
+        if (found == cuts.end()) {
+            found = cuts.emplace(key, cutExcerpt(path, words[1], words[2])).first;
+        }
+        const Excerpt& excerpt = found->second;
+        std::string what = "the excerpt of " + source + " between // " + words[1] + " and // " + words[2];
+        if (!excerpt.error.empty()) {
+            result.errors.push_back({block.line, excerpt.error});
+            continue;
+        }
+        if (excerpt.text.empty()) {
+            result.errors.push_back({block.line, "no excerpt between // " + words[1] + " and // " +
+                                                     words[2] + " in " + source});
+            continue;
+        }
+        std::vector<std::string_view> after = textLines(excerpt.text);
+        const Line& opening = lines[static_cast<size_t>(block.line - 1)];
+        const Line& closing = lines[static_cast<size_t>(block.endLine - 1)];
+        std::string_view openText = doc.substr(opening.begin, opening.end - opening.begin);
+        std::string_view closeText = doc.substr(closing.begin, closing.end - closing.begin);
+        auto [openAt, length] = fenceRun(openText);
+        auto [closeAt, closeLength] = fenceRun(closeText);
+        char fence = openText[openAt];
+        size_t longest = longestClosingRun(after, fence);
+        if (block.literal == excerpt.text && longest < length) {
+            continue;
+        }
+        std::vector<std::string_view> before = textLines(block.literal);
+        result.stale.push_back({block.line, what, unifiedHunk(before, after, block.line + 1)});
+        // Content lines stand where the closing fence's line does: its containers' marks and
+        // indentation come first on each.
+        std::string_view lineEnd = doc.substr(opening.end, opening.next - opening.end);
+        if (lineEnd.empty()) {
+            lineEnd = "\n";
+        }
+        std::string_view prefix = closeText.substr(0, closeAt);
+        // An empty line keeps the marks (a block quote's >) but no trailing blanks.
+        size_t lastMark = prefix.find_last_not_of(" \t");
+        std::string_view bare = lastMark == std::string_view::npos ? std::string_view()
+                                                                   : prefix.substr(0, lastMark + 1);
+        // The fences change only when a line of the excerpt would close the block.
+        size_t openLength = length;
+        size_t closeAtLeast = closeLength;
+        if (longest >= length) {
+            openLength = longest + 1;
+            closeAtLeast = std::max(closeLength, openLength);
+        }
+        std::string text;
+        text.append(openText.substr(0, openAt)).append(openLength, fence);
+        text.append(openText.substr(openAt + length)).append(lineEnd);
+        for (std::string_view line : after) {
+            text.append(line.empty() ? bare : prefix).append(line).append(lineEnd);
+        }
+        text.append(prefix).append(closeAtLeast, fence);
+        text.append(closeText.substr(closeAt + closeLength));
+        plans.push_back({block.line, excerpt.text, opening.begin, closing.end, std::move(text)});
+    }
+    if (!result.errors.empty()) {
+        result.text = doc;
+        return result;
+    }
+    std::string text;
+    size_t at = 0;
+    for (const Planned& plan : plans) {
+        text.append(doc.substr(at, plan.begin - at)).append(plan.block);
+        at = plan.end;
+    }
+    text.append(doc.substr(at));
+    // The parser has the last word: each rewritten block must read back as its excerpt.
+    if (!plans.empty()) {
+        std::vector<FencedBlock> reread = fencedBlocks(text);
+        size_t next = 0;
+        for (const Planned& plan : plans) {
+            while (next < reread.size() && reread[next].literal != plan.expected) {
+                ++next;
+            }
+            if (next == reread.size()) {
+                result.errors.push_back({plan.line, "the excerpt would not read back as this block's content"});
+                result.text = doc;
+                return result;
+            }
+            ++next;
+        }
+    }
+    result.text = std::move(text);
+    return result;
+}
+
+} // namespace snipcut

@@ -1,0 +1,37 @@
+// Brings the excerpt blocks of a Markdown document up to date: fenced code blocks whose info
+// string holds snipcut="SOURCE START END".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snipcut {
+
+/// A block whose content is not the excerpt it names.
+struct StaleBlock {
+    int line;             // of its opening fence
+    std::string what;     // "the excerpt of SOURCE between // START and // END"
+    std::string hunk;     // the unified diff of its content
+};
+
+/// A block that cannot be brought up to date.
+struct BlockError {
+    int line;
+    std::string message;
+};
+
+struct Updated {
+    std::string text; // the document with every block current; the same bytes when none is stale
+    std::vector<StaleBlock> stale;
+    std::vector<BlockError> errors;
+};
+
+/// Updates `doc`, whose relative sources are found from `dir` (the document's directory).
+Updated updateDocument(std::string_view doc, const std::string& dir);
+
+/// The words of a snipcut attribute's value, split at white space that quotes ('...', "...")
+/// or a backslash do not keep in a word; an empty list and the reason when it is malformed.
+std::vector<std::string> directiveWords(std::string_view value, std::string& malformed);
+
+} // namespace snipcut

@@ -1,0 +1,124 @@
+#include "mdupdate.hpp"
+
+#include "helpers.hpp"
+
+#include <gtest/gtest.h>
+
+using snipcut::updateDocument;
+using testing_helpers::TempDir;
+using testing_helpers::writeFile;
+
+namespace {
+
+// A source whose excerpt is two lines, one indented and one empty, and one that holds a line
+// that would close a backtick fence.
+struct Sources {
+    TempDir dir;
+    Sources() {
+        writeFile(dir / "a.c", "x\n// A\n  one\n\n// B\ny\n");
+        writeFile(dir / "fence.c", "// A\n```\n````  \n// B\n");
+        std::filesystem::create_directory(dir.path / "sub dir");
+        writeFile(dir / "sub dir/b.c", "// A\nb\n// B\n");
+    }
+};
+
+const std::string cut = "// ...\n  one\n\n// ...\n";
+
+struct Row {
+    const char* name;
+    std::string before, after;
+};
+
+TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
+    Sources sources;
+    const Row rows[] = {
+        {"backticks", "t\n```c snipcut=\"a.c A B\"\n```\nu\n",
+         "t\n```c snipcut=\"a.c A B\"\n" + cut + "```\nu\n"},
+        {"tildes, Pandoc's form, stale text",
+         "~~~~ {.c snipcut=\"a.c A B\"}\nold\n~~~~~\n",
+         "~~~~ {.c snipcut=\"a.c A B\"}\n" + cut + "~~~~~\n"},
+        {"indented fence", "   ```c snipcut=\"a.c A B\"\n   ```\n",
+         "   ```c snipcut=\"a.c A B\"\n   // ...\n     one\n\n   // ...\n   ```\n"},
+        {"list item", "- item\n\n  ```c snipcut=\"a.c A B\"\n  ```\n- next\n",
+         "- item\n\n  ```c snipcut=\"a.c A B\"\n  // ...\n    one\n\n  // ...\n  ```\n- next\n"},
+        {"block quote", "> q\n> ```c snipcut=\"a.c A B\"\n> ```\n",
+         "> q\n> ```c snipcut=\"a.c A B\"\n> // ...\n>   one\n>\n> // ...\n> ```\n"},
+        {"list in a block quote", "> - ```c snipcut=\"a.c A B\"\n>   ```\n",
+         "> - ```c snipcut=\"a.c A B\"\n>   // ...\n>     one\n>\n>   // ...\n>   ```\n"},
+        {"CRLF", "t\r\n```c snipcut=\"a.c A B\"\r\n```\r\n",
+         "t\r\n```c snipcut=\"a.c A B\"\r\n// ...\r\n  one\r\n\r\n// ...\r\n```\r\n"},
+        {"a fence-like line makes the fence longer", "```c snipcut=\"fence.c A B\"\n```\n",
+         "`````c snipcut=\"fence.c A B\"\n// ...\n```\n````  \n// ...\n`````\n"},
+        {"but not a tilde fence's", "~~~ snipcut=\"fence.c A B\"\n~~~\n",
+         "~~~ snipcut=\"fence.c A B\"\n// ...\n```\n````  \n// ...\n~~~\n"},
+        {"a quoted path with blanks", "```c snipcut=\"'sub dir/b.c' A B\"\n```\n",
+         "```c snipcut=\"'sub dir/b.c' A B\"\n// ...\nb\n// ...\n```\n"},
+        {"several blocks for one source", "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
+         "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
+    };
+    for (const Row& row : rows) {
+        snipcut::Updated done = updateDocument(row.before, sources.dir.path.string());
+        EXPECT_TRUE(done.errors.empty()) << row.name << ": " << done.errors.front().message;
+        EXPECT_EQ(done.text, row.after) << row.name;
+        EXPECT_FALSE(done.stale.empty()) << row.name;
+        snipcut::Updated again = updateDocument(done.text, sources.dir.path.string());
+        EXPECT_EQ(again.text, done.text) << row.name << ": a second run";
+        EXPECT_TRUE(again.stale.empty()) << row.name << ": a second run";
+    }
+}
+
+TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
+    Sources sources;
+    const char* untouched[] = {
+        "    ```c snipcut=\"a.c A B\"\n    ```\n",                 // indented code
+        "<div>\n```c snipcut=\"a.c A B\"\n```\n</div>\n",           // an HTML block
+        "````\n```c snipcut=\"a.c A B\"\n```\n````\n",              // inside another fence
+        "```c nosnipcut=\"a.c A B\"\nkept\n```\n",                  // another attribute
+        "```c\nsnipcut=\"a.c A B\"\n```\n",                         // content, not info
+        "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
+    };
+    for (std::string doc : untouched) {
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+        EXPECT_EQ(done.text, doc);
+        EXPECT_TRUE(done.stale.empty()) << doc;
+        EXPECT_TRUE(done.errors.empty()) << doc;
+    }
+}
+
+TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
+    Sources sources;
+    const Row rows[] = {
+        {"unclosed quote", "t\n\n```c snipcut=\"'a.c A B\"\n```\n",
+         "3: snipcut=\"'a.c A B\": the quote ' is never closed"},
+        {"two words", "```c snipcut=\"a.c A\"\n```\n",
+         "1: snipcut=\"a.c A\": expected snipcut=\"SOURCE START END\", found 2 words"},
+        {"no closing fence", "```c snipcut=\"a.c A B\"\nx\n", "1: the block has no closing fence"},
+        {"unclosed in a list item", "- ```c snipcut=\"a.c A B\"\n  x\n- y\n",
+         "1: the block has no closing fence"},
+        {"missing source", "```c snipcut=\"nosuch.c A B\"\n```\n",
+         "1: open " + (sources.dir / "nosuch.c") + ": no such file or directory"},
+        {"no excerpt", "```c snipcut=\"a.c X Y\"\n```\n", "1: no excerpt between // X and // Y in a.c"},
+    };
+    for (const Row& row : rows) {
+        // A block that is fine comes first: it stays as it is too.
+        std::string doc = "```c snipcut=\"a.c A B\"\n```\n" + row.before;
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+        ASSERT_EQ(done.errors.size(), 1u) << row.name;
+        EXPECT_EQ(std::to_string(done.errors[0].line - 2) + ": " + done.errors[0].message, row.after)
+            << row.name;
+        EXPECT_EQ(done.text, doc) << row.name;
+    }
+}
+
+TEST(UpdateDocument, ShowsAStaleBlockAsAHunk) {
+    Sources sources;
+    snipcut::Updated done =
+        updateDocument("t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n",
+                       sources.dir.path.string());
+    ASSERT_EQ(done.stale.size(), 1u);
+    EXPECT_EQ(done.stale[0].line, 2);
+    EXPECT_EQ(done.stale[0].what, "the excerpt of a.c between // A and // B");
+    EXPECT_EQ(done.stale[0].hunk, "@@ -3,4 +3,4 @@\n // ...\n-  uno\n+  one\n \n // ...\n");
+}
+
+} // namespace

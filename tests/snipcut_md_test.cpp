@@ -1,0 +1,150 @@
+// snipcut-md from outside: its statuses and messages, and what it does to the files.
+#include "run_tool.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+using testing_helpers::Launch;
+using testing_helpers::launch;
+using testing_helpers::readFile;
+using testing_helpers::Result;
+using testing_helpers::TempDir;
+using testing_helpers::writeFile;
+
+namespace {
+
+const std::string tool = SNIPCUT_MD_BINARY;
+const std::string source = "x\n// A\none\n// B\n";
+const std::string current = "# t\n\n```c snipcut=\"s.c A B\"\n// ...\none\n// ...\n```\n";
+const std::string stale = "# t\n\n```c snipcut=\"s.c A B\"\n// ...\nuno\n// ...\n```\n";
+
+Result run(const TempDir& dir, std::vector<std::string> args) {
+    Launch how;
+    how.argv = {tool};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.cwd = dir.path.string();
+    return launch(how);
+}
+
+TEST(SnipcutMd, StatusesAndWhatItSays) {
+    struct Row {
+        const char* name;
+        std::string doc;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string usage = "Try 'snipcut-md --help'.\n";
+    const Row rows[] = {
+        {"current", current, {"--check", "a.md"}, 0, "", ""},
+        {"stale", stale, {"--check", "a.md"}, 1,
+         "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
+         "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
+         ""},
+        {"an error", "```c snipcut=\"nosuch.c A B\"\n```\n", {"--check", "a.md"}, 2, "",
+         "a.md:1: open nosuch.c: no such file or directory\n"},
+        {"an error wins over a stale block", stale, {"--check", "a.md", "b.md"}, 2,
+         "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
+         "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
+         "b.md:1: the block has no closing fence\n"},
+        {"a missing file", current, {"--check", "nosuch.md"}, 2, "",
+         "snipcut-md: read nosuch.md: no such file or directory\n"},
+        {"-- ends options", current, {"--check", "--", "-x.md"}, 0, "", ""},
+        {"an unknown option", current, {"--chek", "a.md"}, 2, "", "snipcut-md: unknown option --chek\n" + usage},
+        {"no file", current, {"--check"}, 2, "", "snipcut-md: no file given\n" + usage},
+        {"version", current, {"--version"}, 0, "snipcut-md " SNIPCUT_VERSION "\n", ""},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        writeFile(dir / "a.md", row.doc);
+        writeFile(dir / "-x.md", row.doc);
+        writeFile(dir / "b.md", "```c snipcut=\"s.c A B\"\n");
+        Result r = run(dir, row.args);
+        EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
+        EXPECT_EQ(r.err, row.err) << row.name;
+        if (row.name != std::string("version")) {
+            EXPECT_EQ(r.out, row.out) << row.name;
+        }
+        EXPECT_EQ(readFile(dir / "a.md"), row.doc) << row.name << ": --check changes nothing";
+    }
+    TempDir dir;
+    Result help = run(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: snipcut-md [--check] [--] FILE...\n")) << help.out;
+}
+
+TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "a.md", stale);
+    writeFile(dir / "kept.md", current);
+    std::filesystem::create_directory(dir.path / "docs");
+    writeFile(dir / "docs/real.md", "```c snipcut=\"../s.c A B\"\n```\n");
+    ASSERT_EQ(symlink("docs/real.md", (dir / "link.md").c_str()), 0);
+    chmod((dir / "a.md").c_str(), 0640);
+    struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimes((dir / "kept.md").c_str(), old);
+
+    Result r = run(dir, {"a.md", "kept.md", "link.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "a.md"), current);
+    struct stat st {};
+    stat((dir / "a.md").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the permission bits stay";
+    stat((dir / "kept.md").c_str(), &st);
+    EXPECT_EQ(st.st_mtime, 1000000000) << "a current file is not written";
+    struct stat link {};
+    lstat((dir / "link.md").c_str(), &link);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "a link stays a link";
+    EXPECT_EQ(readFile(dir / "docs/real.md"), "```c snipcut=\"../s.c A B\"\n// ...\none\n// ...\n```\n");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "docs")) {
+        entries += entry.path().filename() == "real.md" ? 0 : 1;
+    }
+    EXPECT_EQ(entries, 0u) << "no temporary file is left";
+
+    // An error in any file leaves every file as it was.
+    writeFile(dir / "a.md", stale);
+    writeFile(dir / "bad.md", "```c snipcut=\"s.c A\"\n```\n");
+    r = run(dir, {"a.md", "bad.md"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readFile(dir / "a.md"), stale);
+}
+
+// A failed write or rename midway, made by strace: the file stays whole and no temporary
+// file is left beside it.
+TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
+    if (!testing_helpers::emulator.empty() || access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "needs strace, tracing the tool itself";
+    }
+    const std::pair<const char*, const char*> faults[] = {
+        // The fifth write: the count and the three lines of the excerpt come first.
+        {"write:error=ENOSPC:when=5", "snipcut-md: write a.md: no space left on device\n"},
+        {"fsync:error=EIO:when=1", "snipcut-md: sync a.md: input/output error\n"},
+        {"rename:error=EXDEV:when=1", "snipcut-md: rename a.md: invalid cross-device link\n"},
+    };
+    for (auto [fault, message] : faults) {
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        writeFile(dir / "a.md", stale);
+        Launch how;
+        how.argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + fault, tool, "a.md"};
+        how.cwd = dir.path.string();
+        Result r = launch(how);
+        if (r.status == 1 && r.err.find("ptrace") != std::string::npos) {
+            GTEST_SKIP() << "strace cannot trace here: " << r.err;
+        }
+        EXPECT_EQ(r.status, 2) << fault << ": " << r.err;
+        EXPECT_EQ(r.err, message) << fault;
+        EXPECT_EQ(readFile(dir / "a.md"), stale) << fault;
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2u) << fault << ": only s.c and a.md";
+    }
+}
+
+} // namespace
