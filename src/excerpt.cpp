@@ -22,7 +22,8 @@ struct Scratch {
 
 int anonymousFile() {
     const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/snipcut-XXXXXX";
+    std::string path =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/snipcut-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd >= 0) {
         unlink(path.c_str());
@@ -31,7 +32,9 @@ int anonymousFile() {
     return fd;
 }
 
-bool rewind(int fd) { return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0; }
+bool rewind(int fd) {
+    return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+}
 
 std::string readAll(int fd) {
     std::string bytes;
@@ -63,7 +66,8 @@ Excerpt cutExcerpt(const std::string& source, std::string_view start, std::strin
         scratch.code = anonymousFile();
         scratch.lineno = anonymousFile();
     }
-    if (scratch.code < 0 || scratch.lineno < 0 || !rewind(scratch.code) || !rewind(scratch.lineno)) {
+    if (scratch.code < 0 || scratch.lineno < 0 || !rewind(scratch.code) ||
+        !rewind(scratch.lineno)) {
         return {"", describe({"open", "a temporary file", errno})};
     }
     int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,8 +78,9 @@ Excerpt cutExcerpt(const std::string& source, std::string_view start, std::strin
     reader.fd = fd;
     std::string startMarker = "// " + std::string(start);
     std::string endMarker = "// " + std::string(end);
-    FileError failed = extractSnippets(reader, startMarker, endMarker,
-                                       {scratch.code, "the excerpt"}, {scratch.lineno, "its count"});
+    FileError failed =
+        extractSnippets(reader, startMarker, endMarker, {scratch.code, "the excerpt"},
+                        {scratch.lineno, "its count"});
     closeFile(fd);
     if (failed) {
         return {"", describe(failed)};

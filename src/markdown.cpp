@@ -27,7 +27,8 @@ std::string_view lineAt(std::string_view doc, int number) {
 bool isClosingFence(std::string_view opening, std::string_view line) {
     size_t open = opening.find_first_of("`~");
     size_t at = line.find_first_not_of(" \t>");
-    if (open == std::string_view::npos || at == std::string_view::npos || line[at] != opening[open]) {
+    if (open == std::string_view::npos || at == std::string_view::npos ||
+        line[at] != opening[open]) {
         return false;
     }
     size_t openLength = opening.find_first_not_of(opening[open], open);

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,7 +34,9 @@ struct Arguments {
     int exit = -1; // set when parsing already decided the run: help, version, usage error
 };
 
-void say(int fd, std::string_view text) { writeAll(fd, text); }
+void say(int fd, std::string_view text) {
+    writeAll(fd, text);
+}
 
 Arguments parseArguments(int argc, char** argv) {
     Arguments args;
@@ -54,8 +56,8 @@ Arguments parseArguments(int argc, char** argv) {
             args.exit = 0;
             return args;
         } else if (options && arg.size() > 1 && arg.starts_with('-')) {
-            say(STDERR_FILENO, "snipcut-md: unknown option " + std::string(arg) +
-                                   "\nTry 'snipcut-md --help'.\n");
+            say(STDERR_FILENO,
+                "snipcut-md: unknown option " + std::string(arg) + "\nTry 'snipcut-md --help'.\n");
             args.exit = 2;
             return args;
         } else {
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
         }
         Updated updated = updateDocument(text, directoryOf(file));
         for (const BlockError& error : updated.errors) {
-            say(STDERR_FILENO, file + ":" + std::to_string(error.line) + ": " + error.message + "\n");
+            say(STDERR_FILENO,
+                file + ":" + std::to_string(error.line) + ": " + error.message + "\n");
             failed = true;
         }
         if (!updated.errors.empty()) {
@@ -114,9 +117,10 @@ int main(int argc, char** argv) {
         }
         if (args.check) {
             for (const StaleBlock& block : updated.stale) {
-                say(STDOUT_FILENO, file + ":" + std::to_string(block.line) + ": " + block.what +
-                                       " is out of date\n--- " + file + "\n+++ " + file + "\n" +
-                                       block.hunk);
+                std::string report = file + ":" + std::to_string(block.line) + ": ";
+                report.append(block.what).append(" is out of date\n--- ").append(file);
+                report.append("\n+++ ").append(file).append("\n").append(block.hunk);
+                say(STDOUT_FILENO, report);
                 stale = true;
             }
         } else if (updated.text != text) {

@@ -47,8 +47,8 @@ FileError replaceFile(const std::string& path, std::string_view bytes) {
         return {"open", path, errno};
     }
     size_t slash = target.rfind('/');
-    std::string temporary = target.substr(0, slash + 1) + "." + target.substr(slash + 1) +
-                            ".snipcut-md-XXXXXX";
+    std::string temporary =
+        target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".snipcut-md-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return {"open", path, errno}; // the temporary file beside it

@@ -48,7 +48,9 @@ std::vector<std::string_view> textLines(std::string_view text) {
     return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The value of the snipcut attribute in an info string, in either form
 // ({.c snipcut="..."} or c snipcut="..."); nothing when there is none.
@@ -106,7 +108,8 @@ size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence)
         while (at + run < line.size() && line[at + run] == fence) {
             ++run;
         }
-        bool rest = std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + run), line.end(), isBlank);
+        bool rest =
+            std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + run), line.end(), isBlank);
         if (run > 0 && rest) {
             longest = std::max(longest, run);
         }
@@ -116,9 +119,9 @@ size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence)
 
 struct Planned {
     int line;
-    std::string expected;   // the literal the new block must have
-    size_t begin, end;      // the bytes it replaces: opening fence to closing fence
-    std::string block;      // what it becomes
+    std::string expected; // the literal the new block must have
+    size_t begin, end;    // the bytes it replaces: opening fence to closing fence
+    std::string block;    // what it becomes
 };
 
 } // namespace
@@ -174,89 +177,127 @@ std::vector<std::string> directiveWords(std::string_view value, std::string& mal
     return words;
 }
 
+namespace {
+
+using Cuts = std::map<std::tuple<std::string, std::string, std::string>, Excerpt>;
+
+// The excerpt a directive names, cut once however many blocks name it.
+const Excerpt& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
+                          const std::string& dir) {
+    const std::string& source = words[0];
+    std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
+    auto key = std::make_tuple(path, words[1], words[2]);
+    auto found = cuts.find(key);
+    if (found == cuts.end()) {
+        found = cuts.emplace(key, cutExcerpt(path, words[1], words[2])).first;
+    }
+    return found->second;
+}
+
+// The block from its opening fence to its closing fence (line end excluded) holding `after`.
+// Content lines stand where the closing fence's line does: its containers' marks and
+// indentation come first on each. The fences change only when a line of the excerpt would
+// close the block.
+std::string renderBlock(std::string_view openText, std::string_view closeText,
+                        std::string_view lineEnd, const std::vector<std::string_view>& after) {
+    auto [openAt, length] = fenceRun(openText);
+    auto [closeAt, closeLength] = fenceRun(closeText);
+    char fence = openText[openAt];
+    size_t longest = longestClosingRun(after, fence);
+    size_t openLength = length;
+    size_t closeAtLeast = closeLength;
+    if (longest >= length) {
+        openLength = longest + 1;
+        closeAtLeast = std::max(closeLength, openLength);
+    }
+    std::string_view prefix = closeText.substr(0, closeAt);
+    // An empty line keeps the marks (a block quote's >) but no trailing blanks.
+    size_t lastMark = prefix.find_last_not_of(" \t");
+    std::string_view bare =
+        lastMark == std::string_view::npos ? std::string_view() : prefix.substr(0, lastMark + 1);
+    std::string text;
+    text.append(openText.substr(0, openAt)).append(openLength, fence);
+    text.append(openText.substr(openAt + length)).append(lineEnd);
+    for (std::string_view line : after) {
+        text.append(line.empty() ? bare : prefix).append(line).append(lineEnd);
+    }
+    text.append(prefix).append(closeAtLeast, fence);
+    text.append(closeText.substr(closeAt + closeLength));
+    return text;
+}
+
+// Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
+void planBlock(std::string_view doc, const std::vector<Line>& lines, const FencedBlock& block,
+               const std::string& dir, Cuts& cuts, Updated& result, std::vector<Planned>& plans) {
+    std::string malformed;
+    std::optional<std::string> value = attributeValue(block.info, malformed);
+    if (!value) {
+        return;
+    }
+    std::vector<std::string> words =
+        malformed.empty() ? directiveWords(*value, malformed) : std::vector<std::string>{};
+    if (!malformed.empty()) {
+        result.errors.push_back({block.line, "snipcut=\"" + *value + "\": " + malformed});
+        return;
+    }
+    if (!block.closed) {
+        result.errors.push_back({block.line, "the block has no closing fence"});
+        return;
+    }
+    const Excerpt& excerpt = excerptFor(cuts, words, dir);
+    std::string between = "// " + words[1] + " and // " + words[2];
+    if (!excerpt.error.empty() || excerpt.text.empty()) {
+        result.errors.push_back(
+            {block.line, !excerpt.error.empty()
+                             ? excerpt.error
+                             : "no excerpt between " + between + " in " + words[0]});
+        return;
+    }
+    const Line& opening = lines[static_cast<size_t>(block.line - 1)];
+    const Line& closing = lines[static_cast<size_t>(block.endLine - 1)];
+    std::string_view openText = doc.substr(opening.begin, opening.end - opening.begin);
+    std::string_view closeText = doc.substr(closing.begin, closing.end - closing.begin);
+    std::vector<std::string_view> after = textLines(excerpt.text);
+    bool fenceTooShort =
+        longestClosingRun(after, openText[fenceRun(openText).first]) >= fenceRun(openText).second;
+    if (block.literal == excerpt.text && !fenceTooShort) {
+        return;
+    }
+    result.stale.push_back({block.line, "the excerpt of " + words[0] + " between " + between,
+                            unifiedHunk(textLines(block.literal), after, block.line + 1)});
+    std::string_view lineEnd = doc.substr(opening.end, opening.next - opening.end);
+    plans.push_back({block.line, excerpt.text, opening.begin, closing.end,
+                     renderBlock(openText, closeText, lineEnd.empty() ? "\n" : lineEnd, after)});
+}
+
+// The parser has the last word: each rewritten block must read back as its excerpt.
+std::optional<int> firstUnreadable(std::string_view text, const std::vector<Planned>& plans) {
+    std::vector<FencedBlock> reread = fencedBlocks(text);
+    size_t next = 0;
+    for (const Planned& plan : plans) {
+        while (next < reread.size() && reread[next].literal != plan.expected) {
+            ++next;
+        }
+        if (next == reread.size()) {
+            return plan.line;
+        }
+        ++next;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 Updated updateDocument(std::string_view doc, const std::string& dir) {
     Updated result;
     std::vector<Line> lines = splitLines(doc);
-    std::map<std::tuple<std::string, std::string, std::string>, Excerpt> cuts;
+    Cuts cuts;
     std::vector<Planned> plans;
     for (const FencedBlock& block : fencedBlocks(doc)) {
-        std::string malformed;
-        std::optional<std::string> value = attributeValue(block.info, malformed);
-        if (!value) {
-            continue;
-        }
-        std::vector<std::string> words = malformed.empty() ? directiveWords(*value, malformed)
-                                                           : std::vector<std::string>{};
-        if (!malformed.empty()) {
-            result.errors.push_back({block.line, "snipcut=\"" + *value + "\": " + malformed});
-            continue;
-        }
-        if (!block.closed) {
-            result.errors.push_back({block.line, "the block has no closing fence"});
-            continue;
-        }
-        const std::string& source = words[0];
-        std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
-        auto key = std::make_tuple(path, words[1], words[2]);
-        auto found = cuts.find(key);
-        if (found == cuts.end()) {
-            found = cuts.emplace(key, cutExcerpt(path, words[1], words[2])).first;
-        }
-        const Excerpt& excerpt = found->second;
-        std::string what = "the excerpt of " + source + " between // " + words[1] + " and // " + words[2];
-        if (!excerpt.error.empty()) {
-            result.errors.push_back({block.line, excerpt.error});
-            continue;
-        }
-        if (excerpt.text.empty()) {
-            result.errors.push_back({block.line, "no excerpt between // " + words[1] + " and // " +
-                                                     words[2] + " in " + source});
-            continue;
-        }
-        std::vector<std::string_view> after = textLines(excerpt.text);
-        const Line& opening = lines[static_cast<size_t>(block.line - 1)];
-        const Line& closing = lines[static_cast<size_t>(block.endLine - 1)];
-        std::string_view openText = doc.substr(opening.begin, opening.end - opening.begin);
-        std::string_view closeText = doc.substr(closing.begin, closing.end - closing.begin);
-        auto [openAt, length] = fenceRun(openText);
-        auto [closeAt, closeLength] = fenceRun(closeText);
-        char fence = openText[openAt];
-        size_t longest = longestClosingRun(after, fence);
-        if (block.literal == excerpt.text && longest < length) {
-            continue;
-        }
-        std::vector<std::string_view> before = textLines(block.literal);
-        result.stale.push_back({block.line, what, unifiedHunk(before, after, block.line + 1)});
-        // Content lines stand where the closing fence's line does: its containers' marks and
-        // indentation come first on each.
-        std::string_view lineEnd = doc.substr(opening.end, opening.next - opening.end);
-        if (lineEnd.empty()) {
-            lineEnd = "\n";
-        }
-        std::string_view prefix = closeText.substr(0, closeAt);
-        // An empty line keeps the marks (a block quote's >) but no trailing blanks.
-        size_t lastMark = prefix.find_last_not_of(" \t");
-        std::string_view bare = lastMark == std::string_view::npos ? std::string_view()
-                                                                   : prefix.substr(0, lastMark + 1);
-        // The fences change only when a line of the excerpt would close the block.
-        size_t openLength = length;
-        size_t closeAtLeast = closeLength;
-        if (longest >= length) {
-            openLength = longest + 1;
-            closeAtLeast = std::max(closeLength, openLength);
-        }
-        std::string text;
-        text.append(openText.substr(0, openAt)).append(openLength, fence);
-        text.append(openText.substr(openAt + length)).append(lineEnd);
-        for (std::string_view line : after) {
-            text.append(line.empty() ? bare : prefix).append(line).append(lineEnd);
-        }
-        text.append(prefix).append(closeAtLeast, fence);
-        text.append(closeText.substr(closeAt + closeLength));
-        plans.push_back({block.line, excerpt.text, opening.begin, closing.end, std::move(text)});
+        planBlock(doc, lines, block, dir, cuts, result, plans);
     }
-    if (!result.errors.empty()) {
-        result.text = doc;
+    result.text = doc;
+    if (!result.errors.empty() || plans.empty()) {
         return result;
     }
     std::string text;
@@ -266,21 +307,9 @@ Updated updateDocument(std::string_view doc, const std::string& dir) {
         at = plan.end;
     }
     text.append(doc.substr(at));
-    // The parser has the last word: each rewritten block must read back as its excerpt.
-    if (!plans.empty()) {
-        std::vector<FencedBlock> reread = fencedBlocks(text);
-        size_t next = 0;
-        for (const Planned& plan : plans) {
-            while (next < reread.size() && reread[next].literal != plan.expected) {
-                ++next;
-            }
-            if (next == reread.size()) {
-                result.errors.push_back({plan.line, "the excerpt would not read back as this block's content"});
-                result.text = doc;
-                return result;
-            }
-            ++next;
-        }
+    if (std::optional<int> line = firstUnreadable(text, plans)) {
+        result.errors.push_back({*line, "the excerpt would not read back as this block's content"});
+        return result;
     }
     result.text = std::move(text);
     return result;

@@ -10,9 +10,9 @@ namespace snipcut {
 
 /// A block whose content is not the excerpt it names.
 struct StaleBlock {
-    int line;             // of its opening fence
-    std::string what;     // "the excerpt of SOURCE between // START and // END"
-    std::string hunk;     // the unified diff of its content
+    int line;         // of its opening fence
+    std::string what; // "the excerpt of SOURCE between // START and // END"
+    std::string hunk; // the unified diff of its content
 };
 
 /// A block that cannot be brought up to date.

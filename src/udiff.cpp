@@ -33,8 +33,8 @@ std::string unifiedHunk(const std::vector<std::string_view>& before,
     auto at = [&](size_t i, size_t j) -> unsigned& { return common[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;) {
         for (size_t j = m; j-- > 0;) {
-            at(i, j) = before[i] == after[j] ? at(i + 1, j + 1) + 1
-                                             : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) =
+                before[i] == after[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         }
     }
     size_t i = 0;

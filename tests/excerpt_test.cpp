@@ -14,12 +14,15 @@ namespace {
 TEST(CutExcerpt, IsWhatSnipcutWrites) {
     std::vector<testing_helpers::Source> sources = testing_helpers::runSources;
     for (const char* example : {"greet.c", "shapes.c"}) {
-        sources.push_back({example, testing_helpers::readFile(std::string(SNIPCUT_EXAMPLES) + "/" +
-                                                              example)
-                                        .value_or("")});
+        sources.push_back(
+            {example, testing_helpers::readFile(std::string(SNIPCUT_EXAMPLES) + "/" + example)
+                          .value_or("")});
     }
-    const std::pair<const char*, const char*> words[] = {
-        {"B", "E"}, {"BEGIN", "END"}, {"AREA", "AREA_END"}, {"PERIMETER", "PERIMETER_END"}, {"B", "B"}};
+    const std::pair<const char*, const char*> words[] = {{"B", "E"},
+                                                         {"BEGIN", "END"},
+                                                         {"AREA", "AREA_END"},
+                                                         {"PERIMETER", "PERIMETER_END"},
+                                                         {"B", "B"}};
     for (const auto& source : sources) {
         for (auto [start, end] : words) {
             TempDir dir;

@@ -34,8 +34,7 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
     const Row rows[] = {
         {"backticks", "t\n```c snipcut=\"a.c A B\"\n```\nu\n",
          "t\n```c snipcut=\"a.c A B\"\n" + cut + "```\nu\n"},
-        {"tildes, Pandoc's form, stale text",
-         "~~~~ {.c snipcut=\"a.c A B\"}\nold\n~~~~~\n",
+        {"tildes, Pandoc's form, stale text", "~~~~ {.c snipcut=\"a.c A B\"}\nold\n~~~~~\n",
          "~~~~ {.c snipcut=\"a.c A B\"}\n" + cut + "~~~~~\n"},
         {"indented fence", "   ```c snipcut=\"a.c A B\"\n   ```\n",
          "   ```c snipcut=\"a.c A B\"\n   // ...\n     one\n\n   // ...\n   ```\n"},
@@ -53,7 +52,8 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "~~~ snipcut=\"fence.c A B\"\n// ...\n```\n````  \n// ...\n~~~\n"},
         {"a quoted path with blanks", "```c snipcut=\"'sub dir/b.c' A B\"\n```\n",
          "```c snipcut=\"'sub dir/b.c' A B\"\n// ...\nb\n// ...\n```\n"},
-        {"several blocks for one source", "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
+        {"several blocks for one source",
+         "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
     };
     for (const Row& row : rows) {
@@ -70,7 +70,7 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
 TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
     Sources sources;
     const char* untouched[] = {
-        "    ```c snipcut=\"a.c A B\"\n    ```\n",                 // indented code
+        "    ```c snipcut=\"a.c A B\"\n    ```\n",                  // indented code
         "<div>\n```c snipcut=\"a.c A B\"\n```\n</div>\n",           // an HTML block
         "````\n```c snipcut=\"a.c A B\"\n```\n````\n",              // inside another fence
         "```c nosnipcut=\"a.c A B\"\nkept\n```\n",                  // another attribute
@@ -97,14 +97,16 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "1: the block has no closing fence"},
         {"missing source", "```c snipcut=\"nosuch.c A B\"\n```\n",
          "1: open " + (sources.dir / "nosuch.c") + ": no such file or directory"},
-        {"no excerpt", "```c snipcut=\"a.c X Y\"\n```\n", "1: no excerpt between // X and // Y in a.c"},
+        {"no excerpt", "```c snipcut=\"a.c X Y\"\n```\n",
+         "1: no excerpt between // X and // Y in a.c"},
     };
     for (const Row& row : rows) {
         // A block that is fine comes first: it stays as it is too.
         std::string doc = "```c snipcut=\"a.c A B\"\n```\n" + row.before;
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
         ASSERT_EQ(done.errors.size(), 1u) << row.name;
-        EXPECT_EQ(std::to_string(done.errors[0].line - 2) + ": " + done.errors[0].message, row.after)
+        EXPECT_EQ(std::to_string(done.errors[0].line - 2) + ": " + done.errors[0].message,
+                  row.after)
             << row.name;
         EXPECT_EQ(done.text, doc) << row.name;
     }
@@ -112,9 +114,8 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
 
 TEST(UpdateDocument, ShowsAStaleBlockAsAHunk) {
     Sources sources;
-    snipcut::Updated done =
-        updateDocument("t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n",
-                       sources.dir.path.string());
+    snipcut::Updated done = updateDocument(
+        "t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n", sources.dir.path.string());
     ASSERT_EQ(done.stale.size(), 1u);
     EXPECT_EQ(done.stale[0].line, 2);
     EXPECT_EQ(done.stale[0].what, "the excerpt of a.c between // A and // B");

@@ -38,20 +38,39 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
     const std::string usage = "Try 'snipcut-md --help'.\n";
     const Row rows[] = {
         {"current", current, {"--check", "a.md"}, 0, "", ""},
-        {"stale", stale, {"--check", "a.md"}, 1,
+        {"stale",
+         stale,
+         {"--check", "a.md"},
+         1,
          "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
          "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
          ""},
-        {"an error", "```c snipcut=\"nosuch.c A B\"\n```\n", {"--check", "a.md"}, 2, "",
+        {"an error",
+         "```c snipcut=\"nosuch.c A B\"\n```\n",
+         {"--check", "a.md"},
+         2,
+         "",
          "a.md:1: open nosuch.c: no such file or directory\n"},
-        {"an error wins over a stale block", stale, {"--check", "a.md", "b.md"}, 2,
+        {"an error wins over a stale block",
+         stale,
+         {"--check", "a.md", "b.md"},
+         2,
          "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
          "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
          "b.md:1: the block has no closing fence\n"},
-        {"a missing file", current, {"--check", "nosuch.md"}, 2, "",
+        {"a missing file",
+         current,
+         {"--check", "nosuch.md"},
+         2,
+         "",
          "snipcut-md: read nosuch.md: no such file or directory\n"},
         {"-- ends options", current, {"--check", "--", "-x.md"}, 0, "", ""},
-        {"an unknown option", current, {"--chek", "a.md"}, 2, "", "snipcut-md: unknown option --chek\n" + usage},
+        {"an unknown option",
+         current,
+         {"--chek", "a.md"},
+         2,
+         "",
+         "snipcut-md: unknown option --chek\n" + usage},
         {"no file", current, {"--check"}, 2, "", "snipcut-md: no file given\n" + usage},
         {"version", current, {"--version"}, 0, "snipcut-md " SNIPCUT_VERSION "\n", ""},
     };
@@ -98,7 +117,8 @@ TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
     struct stat link {};
     lstat((dir / "link.md").c_str(), &link);
     EXPECT_TRUE(S_ISLNK(link.st_mode)) << "a link stays a link";
-    EXPECT_EQ(readFile(dir / "docs/real.md"), "```c snipcut=\"../s.c A B\"\n// ...\none\n// ...\n```\n");
+    EXPECT_EQ(readFile(dir / "docs/real.md"),
+              "```c snipcut=\"../s.c A B\"\n// ...\none\n// ...\n```\n");
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path / "docs")) {
         entries += entry.path().filename() == "real.md" ? 0 : 1;
@@ -130,7 +150,14 @@ TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
         writeFile(dir / "s.c", source);
         writeFile(dir / "a.md", stale);
         Launch how;
-        how.argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + fault, tool, "a.md"};
+        how.argv = {"/usr/bin/strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    std::string("inject=") + fault,
+                    tool,
+                    "a.md"};
         how.cwd = dir.path.string();
         Result r = launch(how);
         if (r.status == 1 && r.err.find("ptrace") != std::string::npos) {
