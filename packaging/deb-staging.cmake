@@ -127,17 +127,27 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
 
-compress(${root}/share/man/man1/snipcut.1)
+file(GLOB pages ${root}/share/man/man1/*.1)
+foreach(page IN LISTS pages)
+  compress(${page})
+endforeach()
 
 file(MAKE_DIRECTORY ${root}/share/zsh/vendor-completions)
-file(RENAME ${root}/share/zsh/site-functions/_snipcut ${root}/share/zsh/vendor-completions/_snipcut)
+file(GLOB completions RELATIVE ${root}/share/zsh/site-functions ${root}/share/zsh/site-functions/*)
+foreach(completion IN LISTS completions)
+  file(RENAME ${root}/share/zsh/site-functions/${completion}
+    ${root}/share/zsh/vendor-completions/${completion})
+endforeach()
 file(REMOVE_RECURSE ${root}/share/zsh/site-functions)
 
-execute_process(COMMAND ${CPACK_SNIPCUT_OBJCOPY} --remove-section=.comment ${root}/bin/snipcut
-  RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "objcopy ${root}/bin/snipcut: ${failed}")
-endif()
+file(GLOB programs ${root}/bin/*)
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ${CPACK_SNIPCUT_OBJCOPY} --remove-section=.comment ${program}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "objcopy ${program}: ${failed}")
+  endif()
+endforeach()
 
 file(MAKE_DIRECTORY ${doc})
 file(COPY_FILE ${CPACK_SNIPCUT_SOURCE_DIR}/packaging/copyright ${doc}/copyright)

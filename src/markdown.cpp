@@ -8,17 +8,23 @@ namespace snipcut {
 
 namespace {
 
-// Line `number` (from 1) of `doc`, without its line end; empty past the end.
-std::string_view lineAt(std::string_view doc, int number) {
-    size_t at = 0;
-    for (int i = 1; i < number && at != std::string_view::npos; ++i) {
-        at = doc.find('\n', at);
-        at = at == std::string_view::npos ? at : at + 1;
+// Where each line of `doc` starts, and one past its end.
+std::vector<size_t> lineStarts(std::string_view doc) {
+    std::vector<size_t> starts{0};
+    for (size_t at = doc.find('\n'); at != std::string_view::npos; at = doc.find('\n', at + 1)) {
+        starts.push_back(at + 1);
     }
-    if (at == std::string_view::npos || at >= doc.size()) {
+    starts.push_back(doc.size() + 1);
+    return starts;
+}
+
+// Line `number` (from 1) of `doc`, without its line end; empty past the end.
+std::string_view lineAt(std::string_view doc, const std::vector<size_t>& starts, int number) {
+    auto index = static_cast<size_t>(number - 1);
+    if (number < 1 || index + 1 >= starts.size() || starts[index] >= doc.size()) {
         return {};
     }
-    std::string_view line = doc.substr(at, doc.find('\n', at) - at);
+    std::string_view line = doc.substr(starts[index], starts[index + 1] - 1 - starts[index]);
     return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
 }
 
@@ -42,6 +48,7 @@ bool isClosingFence(std::string_view opening, std::string_view line) {
 
 std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
     std::vector<FencedBlock> blocks;
+    std::vector<size_t> starts = lineStarts(doc);
     std::unique_ptr<cmark_node, decltype(&cmark_node_free)> root(
         cmark_parse_document(doc.data(), doc.size(), CMARK_OPT_DEFAULT), cmark_node_free);
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
@@ -61,8 +68,9 @@ std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
         // cmark keeps no mark of a closing fence: a closed block has one line more than its
         // content and its opening fence, and that line is a fence.
         auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
-        block.closed = block.endLine - block.line - 1 == contentLines &&
-                       isClosingFence(lineAt(doc, block.line), lineAt(doc, block.endLine));
+        block.closed =
+            block.endLine - block.line - 1 == contentLines &&
+            isClosingFence(lineAt(doc, starts, block.line), lineAt(doc, starts, block.endLine));
         // Indented code has no fence, and so no info string to name an excerpt with.
         if (!block.info.empty()) {
             blocks.push_back(std::move(block));
