@@ -159,6 +159,7 @@ TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
                     tool,
                     "a.md"};
         how.cwd = dir.path.string();
+        how.env = {"ASAN_OPTIONS=detect_leaks=0"}; // the leak checker cannot work under a tracer
         Result r = launch(how);
         if (r.status == 1 && r.err.find("ptrace") != std::string::npos) {
             GTEST_SKIP() << "strace cannot trace here: " << r.err;
