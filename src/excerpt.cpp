@@ -2,23 +2,17 @@
 
 #include "extract.hpp"
 #include "linereader.hpp"
+#include "mdfile.hpp"
 #include "sys.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace snipcut {
 
 namespace {
-
-// Two anonymous files that every cut of the process reuses: extractSnippets writes to files.
-struct Scratch {
-    int code = -1;
-    int lineno = -1;
-};
 
 int anonymousFile() {
     const char* dir = std::getenv("TMPDIR");
@@ -36,38 +30,17 @@ bool rewind(int fd) {
     return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
 
-std::string readAll(int fd) {
-    std::string bytes;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
-        return bytes;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
 } // namespace
 
-Excerpt cutExcerpt(const std::string& source, std::string_view start, std::string_view end) {
-    static Scratch scratch;
-    if (scratch.code < 0) {
-        scratch.code = anonymousFile();
-        scratch.lineno = anonymousFile();
-    }
-    if (scratch.code < 0 || scratch.lineno < 0 || !rewind(scratch.code) ||
-        !rewind(scratch.lineno)) {
+int openCutFiles(CutFiles& files) {
+    files.code = anonymousFile();
+    files.lineno = files.code < 0 ? -1 : anonymousFile();
+    return files.lineno < 0 ? errno : 0;
+}
+
+Excerpt cutExcerpt(CutFiles files, const std::string& source, std::string_view start,
+                   std::string_view end) {
+    if (!rewind(files.code) || !rewind(files.lineno)) {
         return {"", describe({"open", "a temporary file", errno})};
     }
     int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -78,9 +51,8 @@ Excerpt cutExcerpt(const std::string& source, std::string_view start, std::strin
     reader.fd = fd;
     std::string startMarker = "// " + std::string(start);
     std::string endMarker = "// " + std::string(end);
-    FileError failed =
-        extractSnippets(reader, startMarker, endMarker, {scratch.code, "the excerpt"},
-                        {scratch.lineno, "its count"});
+    FileError failed = extractSnippets(reader, startMarker, endMarker, {files.code, "the excerpt"},
+                                       {files.lineno, "its count"});
     closeFile(fd);
     if (failed) {
         return {"", describe(failed)};
@@ -91,7 +63,11 @@ Excerpt cutExcerpt(const std::string& source, std::string_view start, std::strin
     if (reader.error != 0) {
         return {"", describe({"read", source, reader.error})};
     }
-    return {readAll(scratch.code), ""};
+    std::string text;
+    if (lseek(files.code, 0, SEEK_SET) != 0 || readRest(files.code, text) != 0) {
+        return {"", describe({"read", "a temporary file", errno})};
+    }
+    return {text, ""};
 }
 
 } // namespace snipcut

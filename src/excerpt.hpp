@@ -13,7 +13,18 @@ struct Excerpt {
     std::string error;
 };
 
+/// Two anonymous files that cuts write into (extractSnippets writes to files), opened once
+/// for any number of cuts.
+struct CutFiles {
+    int code = -1;
+    int lineno = -1;
+};
+
+/// Opens the two files; answers 0 or the errno.
+int openCutFiles(CutFiles& files);
+
 /// Cuts the excerpts bracketed by "// START" and "// END" out of the file at `source`.
-Excerpt cutExcerpt(const std::string& source, std::string_view start, std::string_view end);
+Excerpt cutExcerpt(CutFiles files, const std::string& source, std::string_view start,
+                   std::string_view end);
 
 } // namespace snipcut

@@ -10,11 +10,7 @@
 
 namespace snipcut {
 
-int readWhole(const std::string& path, std::string& bytes) {
-    int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
+int readRest(int fd, std::string& bytes) {
     bytes.clear();
     char chunk[65536];
     for (;;) {
@@ -22,17 +18,21 @@ int readWhole(const std::string& path, std::string& bytes) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
-            int err = errno;
-            closeFile(fd);
-            return err;
-        }
-        if (n == 0) {
-            break;
+        if (n <= 0) {
+            return n < 0 ? errno : 0;
         }
         bytes.append(chunk, static_cast<size_t>(n));
     }
-    return closeFile(fd);
+}
+
+int readWhole(const std::string& path, std::string& bytes) {
+    int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int err = readRest(fd, bytes);
+    int closed = closeFile(fd);
+    return err != 0 ? err : closed;
 }
 
 FileError replaceFile(const std::string& path, std::string_view bytes) {

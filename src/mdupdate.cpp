@@ -182,14 +182,14 @@ namespace {
 using Cuts = std::map<std::tuple<std::string, std::string, std::string>, Excerpt>;
 
 // The excerpt a directive names, cut once however many blocks name it.
-const Excerpt& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
+const Excerpt& excerptFor(Cuts& cuts, CutFiles files, const std::vector<std::string>& words,
                           const std::string& dir) {
     const std::string& source = words[0];
     std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
     auto key = std::make_tuple(path, words[1], words[2]);
     auto found = cuts.find(key);
     if (found == cuts.end()) {
-        found = cuts.emplace(key, cutExcerpt(path, words[1], words[2])).first;
+        found = cuts.emplace(key, cutExcerpt(files, path, words[1], words[2])).first;
     }
     return found->second;
 }
@@ -228,7 +228,8 @@ std::string renderBlock(std::string_view openText, std::string_view closeText,
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
 void planBlock(std::string_view doc, const std::vector<Line>& lines, const FencedBlock& block,
-               const std::string& dir, Cuts& cuts, Updated& result, std::vector<Planned>& plans) {
+               const std::string& dir, CutFiles files, Cuts& cuts, Updated& result,
+               std::vector<Planned>& plans) {
     std::string malformed;
     std::optional<std::string> value = attributeValue(block.info, malformed);
     if (!value) {
@@ -244,7 +245,7 @@ void planBlock(std::string_view doc, const std::vector<Line>& lines, const Fence
         result.errors.push_back({block.line, "the block has no closing fence"});
         return;
     }
-    const Excerpt& excerpt = excerptFor(cuts, words, dir);
+    const Excerpt& excerpt = excerptFor(cuts, files, words, dir);
     std::string between = "// " + words[1] + " and // " + words[2];
     if (!excerpt.error.empty() || excerpt.text.empty()) {
         result.errors.push_back(
@@ -288,13 +289,13 @@ std::optional<int> firstUnreadable(std::string_view text, const std::vector<Plan
 
 } // namespace
 
-Updated updateDocument(std::string_view doc, const std::string& dir) {
+Updated updateDocument(std::string_view doc, const std::string& dir, CutFiles files) {
     Updated result;
     std::vector<Line> lines = splitLines(doc);
     Cuts cuts;
     std::vector<Planned> plans;
     for (const FencedBlock& block : fencedBlocks(doc)) {
-        planBlock(doc, lines, block, dir, cuts, result, plans);
+        planBlock(doc, lines, block, dir, files, cuts, result, plans);
     }
     result.text = doc;
     if (!result.errors.empty() || plans.empty()) {

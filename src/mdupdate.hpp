@@ -2,6 +2,8 @@
 // string holds snipcut="SOURCE START END".
 #pragma once
 
+#include "excerpt.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,9 @@ struct Updated {
     std::vector<BlockError> errors;
 };
 
-/// Updates `doc`, whose relative sources are found from `dir` (the document's directory).
-Updated updateDocument(std::string_view doc, const std::string& dir);
+/// Updates `doc`, whose relative sources are found from `dir` (the document's directory),
+/// cutting its excerpts through `files`.
+Updated updateDocument(std::string_view doc, const std::string& dir, CutFiles files);
 
 /// The words of a snipcut attribute's value, split at white space that quotes ('...', "...")
 /// or a backslash do not keep in a word; an empty list and the reason when it is malformed.

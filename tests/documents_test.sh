@@ -12,18 +12,7 @@ cp -R "$4" "$work/examples"
 readme=$(cd "$(dirname "$5")" && pwd)/$(basename "$5")
 rm -rf "$work/examples/out"
 export PATH="$bindir:$PATH" TEXINPUTS="$stydir:"
-passed=0 failed=0
-
-check() { # NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name"
-        failed=$((failed + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 # The text of a PDF, each run of blanks made one space.
 pdftext() { pdftotext -layout "$1" - | tr -s ' ' | sed 's/^ //'; }
 # pandoc's native form of a document, on one line, each run of blanks made one space.
@@ -276,5 +265,4 @@ check "filter: failures leave no temporary directory" test -z "$(ls -A "$dir/tmp
 printf '%s\n' '---' 'snipcut-program: ./nosuch-snipcut' '---' '```{.c snipcut="two.c X Y"}' '```' >"$dir/docs/program.md"
 out=$(cd "$dir" && native docs/program.md 2>&1)
 check "filter: snipcut-program names the program" has "$out" 'nosuch-snipcut'
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -12,6 +12,8 @@ namespace {
 
 // snipcut-md's excerpts are snipcut's: the same bytes as code.snippet, or the same message.
 TEST(CutExcerpt, IsWhatSnipcutWrites) {
+    snipcut::CutFiles files;
+    ASSERT_EQ(snipcut::openCutFiles(files), 0);
     std::vector<testing_helpers::Source> sources = testing_helpers::runSources;
     for (const char* example : {"greet.c", "shapes.c"}) {
         sources.push_back(
@@ -30,7 +32,7 @@ TEST(CutExcerpt, IsWhatSnipcutWrites) {
             Launch how;
             how.argv = {SNIPCUT_BINARY, "-start", start, "-end", end, "-file", "s.c"};
             testing_helpers::Outcome ran = testing_helpers::runIn(dir, how);
-            snipcut::Excerpt cut = cutExcerpt(dir / "s.c", start, end);
+            snipcut::Excerpt cut = cutExcerpt(files, dir / "s.c", start, end);
             if (ran.status == 0) {
                 EXPECT_EQ(cut.error, "") << source.name << " " << start;
                 EXPECT_EQ(cut.text, ran.snippet.value_or("?")) << source.name << " " << start;
@@ -39,7 +41,7 @@ TEST(CutExcerpt, IsWhatSnipcutWrites) {
             }
         }
     }
-    EXPECT_EQ(cutExcerpt("/nonexistent/s.c", "B", "E").error,
+    EXPECT_EQ(cutExcerpt(files, "/nonexistent/s.c", "B", "E").error,
               "open /nonexistent/s.c: no such file or directory");
 }
 

@@ -7,17 +7,7 @@ bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$bindir:$PATH"
-passed=0 failed=0
-check() { # NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name"
-        failed=$((failed + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # The project's own README shows a real excerpt: it must be current.
 snipcut-md --check "$top/README.md" >"$work/said" 2>&1
@@ -65,5 +55,4 @@ else
     echo "skipped: the pre-commit hook needs pre-commit and git"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
