@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <cmark.h>
 #include <memory>
+#include <tuple>
 
 namespace snipcut {
+
+std::pair<size_t, size_t> fenceRun(std::string_view line) {
+    size_t at = line.find_first_of("`~");
+    if (at == std::string_view::npos) {
+        return {line.size(), 0};
+    }
+    size_t end = line.find_first_not_of(line[at], at);
+    return {at, (end == std::string_view::npos ? line.size() : end) - at};
+}
 
 namespace {
 
@@ -18,30 +28,34 @@ std::vector<size_t> lineStarts(std::string_view doc) {
     return starts;
 }
 
-// Line `number` (from 1) of `doc`, without its line end; empty past the end.
-std::string_view lineAt(std::string_view doc, const std::vector<size_t>& starts, int number) {
+// Line `number` (from 1) of `doc`, without its line end, and that line end; empty past the end.
+std::pair<std::string_view, std::string_view>
+lineAt(std::string_view doc, const std::vector<size_t>& starts, int number) {
     auto index = static_cast<size_t>(number - 1);
     if (number < 1 || index + 1 >= starts.size() || starts[index] >= doc.size()) {
         return {};
     }
-    std::string_view line = doc.substr(starts[index], starts[index + 1] - 1 - starts[index]);
-    return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    size_t end = std::min(starts[index + 1] - 1, doc.size());
+    std::string_view line = doc.substr(starts[index], end - starts[index]);
+    std::string_view lineEnd = doc.substr(end, starts[index + 1] - end);
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+        lineEnd = doc.substr(end - 1, lineEnd.size() + 1);
+    }
+    return {line, lineEnd};
 }
 
 // Whether `line` closes the fence that `opening` opens: only container marks and blanks
 // before a run of the same character at least as long, and blanks after it.
 bool isClosingFence(std::string_view opening, std::string_view line) {
-    size_t open = opening.find_first_of("`~");
+    auto [open, openLength] = fenceRun(opening);
     size_t at = line.find_first_not_of(" \t>");
-    if (open == std::string_view::npos || at == std::string_view::npos ||
-        line[at] != opening[open]) {
+    if (openLength == 0 || at == std::string_view::npos || line[at] != opening[open]) {
         return false;
     }
-    size_t openLength = opening.find_first_not_of(opening[open], open);
-    openLength = (openLength == std::string_view::npos ? opening.size() : openLength) - open;
-    size_t end = line.find_first_not_of(line[at], at);
-    end = end == std::string_view::npos ? line.size() : end;
-    return end - at >= openLength && line.find_first_not_of(" \t", end) == std::string_view::npos;
+    auto [close, closeLength] = fenceRun(line);
+    return close == at && closeLength >= openLength &&
+           line.find_first_not_of(" \t", at + closeLength) == std::string_view::npos;
 }
 
 } // namespace
@@ -68,9 +82,10 @@ std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
         // cmark keeps no mark of a closing fence: a closed block has one line more than its
         // content and its opening fence, and that line is a fence.
         auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
-        block.closed =
-            block.endLine - block.line - 1 == contentLines &&
-            isClosingFence(lineAt(doc, starts, block.line), lineAt(doc, starts, block.endLine));
+        std::tie(block.opening, block.openingEnd) = lineAt(doc, starts, block.line);
+        block.closing = lineAt(doc, starts, block.endLine).first;
+        block.closed = block.endLine - block.line - 1 == contentLines &&
+                       isClosingFence(block.opening, block.closing);
         // Indented code has no fence, and so no info string to name an excerpt with.
         if (!block.info.empty()) {
             blocks.push_back(std::move(block));

@@ -13,27 +13,6 @@ namespace snipcut {
 
 namespace {
 
-struct Line {
-    size_t begin; // first byte
-    size_t end;   // one past its text, before the line end
-    size_t next;  // one past its line end
-};
-
-std::vector<Line> splitLines(std::string_view doc) {
-    std::vector<Line> lines;
-    for (size_t at = 0; at < doc.size();) {
-        size_t feed = doc.find('\n', at);
-        size_t next = feed == std::string_view::npos ? doc.size() : feed + 1;
-        size_t end = feed == std::string_view::npos ? doc.size() : feed;
-        if (end > at && doc[end - 1] == '\r') {
-            --end;
-        }
-        lines.push_back({at, end, next});
-        at = next;
-    }
-    return lines;
-}
-
 std::vector<std::string_view> textLines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (size_t at = 0; at < text.size();) {
@@ -81,19 +60,6 @@ std::optional<std::string> attributeValue(std::string_view info, std::string& ma
         return std::string();
     }
     return std::nullopt;
-}
-
-// Where a fence's run of ` or ~ starts in a fence line, and how long it is.
-std::pair<size_t, size_t> fenceRun(std::string_view line) {
-    size_t at = line.find_first_of("`~");
-    if (at == std::string_view::npos) {
-        return {line.size(), 0};
-    }
-    size_t length = 0;
-    while (at + length < line.size() && line[at + length] == line[at]) {
-        ++length;
-    }
-    return {at, length};
 }
 
 // The longest run of `fence` that an excerpt line could close a block with.
@@ -227,9 +193,8 @@ std::string renderBlock(std::string_view openText, std::string_view closeText,
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-void planBlock(std::string_view doc, const std::vector<Line>& lines, const FencedBlock& block,
-               const std::string& dir, CutFiles files, Cuts& cuts, Updated& result,
-               std::vector<Planned>& plans) {
+void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir,
+               CutFiles files, Cuts& cuts, Updated& result, std::vector<Planned>& plans) {
     std::string malformed;
     std::optional<std::string> value = attributeValue(block.info, malformed);
     if (!value) {
@@ -254,21 +219,20 @@ void planBlock(std::string_view doc, const std::vector<Line>& lines, const Fence
                              : "no excerpt between " + between + " in " + words[0]});
         return;
     }
-    const Line& opening = lines[static_cast<size_t>(block.line - 1)];
-    const Line& closing = lines[static_cast<size_t>(block.endLine - 1)];
-    std::string_view openText = doc.substr(opening.begin, opening.end - opening.begin);
-    std::string_view closeText = doc.substr(closing.begin, closing.end - closing.begin);
     std::vector<std::string_view> after = textLines(excerpt.text);
-    bool fenceTooShort =
-        longestClosingRun(after, openText[fenceRun(openText).first]) >= fenceRun(openText).second;
+    auto [openAt, openLength] = fenceRun(block.opening);
+    bool fenceTooShort = longestClosingRun(after, block.opening[openAt]) >= openLength;
     if (block.literal == excerpt.text && !fenceTooShort) {
         return;
     }
     result.stale.push_back({block.line, "the excerpt of " + words[0] + " between " + between,
                             unifiedHunk(textLines(block.literal), after, block.line + 1)});
-    std::string_view lineEnd = doc.substr(opening.end, opening.next - opening.end);
-    plans.push_back({block.line, excerpt.text, opening.begin, closing.end,
-                     renderBlock(openText, closeText, lineEnd.empty() ? "\n" : lineEnd, after)});
+    // The bytes from the opening fence line to the end of the closing one's text.
+    auto begin = static_cast<size_t>(block.opening.data() - doc.data());
+    auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
+    std::string_view lineEnd = block.openingEnd.empty() ? "\n" : block.openingEnd;
+    plans.push_back({block.line, excerpt.text, begin, end,
+                     renderBlock(block.opening, block.closing, lineEnd, after)});
 }
 
 // The parser has the last word: each rewritten block must read back as its excerpt.
@@ -291,11 +255,10 @@ std::optional<int> firstUnreadable(std::string_view text, const std::vector<Plan
 
 Updated updateDocument(std::string_view doc, const std::string& dir, CutFiles files) {
     Updated result;
-    std::vector<Line> lines = splitLines(doc);
     Cuts cuts;
     std::vector<Planned> plans;
     for (const FencedBlock& block : fencedBlocks(doc)) {
-        planBlock(doc, lines, block, dir, files, cuts, result, plans);
+        planBlock(doc, block, dir, files, cuts, result, plans);
     }
     result.text = doc;
     if (!result.errors.empty() || plans.empty()) {
