@@ -149,6 +149,10 @@ std::size_t countLineFeeds(std::string_view bytes) {
     return countFeeds(bytes);
 }
 
+std::size_t countLineFeedsBaseline(std::string_view bytes) {
+    return countFeeds(bytes);
+}
+
 const char* lastLineFeed(std::string_view bytes) {
     if (bytes.empty()) {
         return nullptr;

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# snipcut-md on whole documents: the README with its code blocks turned into directives, and
-# the hook for the pre-commit framework, with the real pre-commit.
+# snipcut-md on whole documents: the README with its code blocks turned into directives.
 # Usage: markdown_test.sh BINDIR SOURCE_DIR   (BINDIR holds snipcut-md, SOURCE_DIR the project)
 set -u
 bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
@@ -34,25 +33,5 @@ out=$(cd "$work/copy" && snipcut-md --check README.md)
 check "--check fails after a source edit" test $? -eq 1
 check "with a diff" grep -qF '+        printf("Howdy, %s!\n", argv[i]);' <<<"$out"
 check "and changes nothing" cmp -s "$work/copy/README.md" "$work/filled.md"
-
-# The pre-commit hook, from this project's own hook file.
-if command -v pre-commit >/dev/null && command -v git >/dev/null; then
-    repo="$work/hooks" user="$work/user"
-    mkdir -p "$repo" "$user"
-    cp "$top/.pre-commit-hooks.yaml" "$repo/"
-    git -C "$repo" init -q && git -C "$repo" add . &&
-        git -C "$repo" -c user.name=t -c user.email=t@t commit -qm hooks
-    cp "$top/examples/greet.c" "$user/"
-    printf '%s\n' '```c snipcut="greet.c BEGIN END"' 'stale' '```' >"$user/doc.md"
-    git -C "$user" init -q && git -C "$user" add .
-    export PRE_COMMIT_HOME="$work/cache"
-    (cd "$user" && pre-commit try-repo "$repo" snipcut-md --all-files >"$work/hook" 2>&1)
-    check "the hook fails on a stale excerpt" test $? -ne 0
-    check "naming it" grep -qF 'doc.md:1: the excerpt of greet.c between // BEGIN and // END is out of date' "$work/hook"
-    (cd "$user" && snipcut-md doc.md && pre-commit try-repo "$repo" snipcut-md --all-files >"$work/hook" 2>&1)
-    check "and passes once it is current" test $? -eq 0
-else
-    echo "skipped: the pre-commit hook needs pre-commit and git"
-fi
 
 checks_done

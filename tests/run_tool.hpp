@@ -27,6 +27,16 @@ namespace testing_helpers {
 
 constexpr std::string_view emulator = SNIPCUT_EMULATOR;
 
+// The programs of this build, which a cross-build's emulator has to start.
+inline bool builtHere(std::string_view program) {
+#ifdef SNIPCUT_MD_BINARY
+    if (program == SNIPCUT_MD_BINARY) {
+        return true;
+    }
+#endif
+    return program == SNIPCUT_BINARY;
+}
+
 struct Launch {
     std::vector<std::string> argv; // argv[0] included
     std::string cwd;
@@ -69,7 +79,7 @@ inline Result launch(const Launch& how) {
     envp.push_back(nullptr);
     std::string program = how.path.empty() ? how.argv[0] : how.path;
     std::vector<std::string> argv = how.argv;
-    if (!emulator.empty() && program == SNIPCUT_BINARY) {
+    if (!emulator.empty() && builtHere(program)) {
         argv.insert(argv.begin() + 1, {"-0", how.argv[0], program});
         argv[0] = program = emulator;
     }

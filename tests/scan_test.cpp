@@ -63,6 +63,12 @@ TEST(FindBytes, AgreesWithFindOnRandomText) {
     }
 }
 
+// Both paths, the one this processor takes and the baseline that others take, on every row.
+const std::pair<const char*, std::size_t (*)(std::string_view)> counts[] = {
+    {"countLineFeeds", countLineFeeds},
+    {"countLineFeedsBaseline", countLineFeedsBaseline},
+};
+
 TEST(CountLineFeeds, CountsAtEveryLengthAndAlignment) {
     std::string text;
     std::mt19937 random(11);
@@ -72,19 +78,45 @@ TEST(CountLineFeeds, CountsAtEveryLengthAndAlignment) {
     text.replace(1000, 9000, 9000, '\n'); // counters that would wrap past 255
     // Nothing but line feeds fills every byte-wide counter to its limit in each step.
     const std::string feeds(70000, '\n');
-    for (size_t offset = 0; offset < 4; ++offset) {
-        for (size_t length : {8063UL, 8064UL, 8065UL, 8192UL, 8288UL, 16384UL, 20959UL, 65535UL}) {
-            EXPECT_EQ(countLineFeeds(std::string_view(feeds).substr(offset, length)), length)
-                << "offset " << offset << ", length " << length;
+    for (auto [name, count] : counts) {
+        SCOPED_TRACE(name);
+        for (size_t offset = 0; offset < 4; ++offset) {
+            for (size_t length :
+                 {8063UL, 8064UL, 8065UL, 8192UL, 8288UL, 16384UL, 20959UL, 65535UL}) {
+                EXPECT_EQ(count(std::string_view(feeds).substr(offset, length)), length)
+                    << "offset " << offset << ", length " << length;
+            }
+        }
+        for (size_t offset = 0; offset < 40; ++offset) {
+            for (size_t length : {0UL, 1UL, 15UL, 31UL, 32UL, 33UL, 63UL, 64UL, 65UL, 100UL,
+                                  4096UL, 8161UL, 9000UL, 60000UL}) {
+                std::string_view piece = std::string_view(text).substr(offset, length);
+                ASSERT_EQ(count(piece),
+                          static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n')))
+                    << "offset " << offset << ", length " << length;
+            }
         }
     }
-    for (size_t offset = 0; offset < 40; ++offset) {
-        for (size_t length : {0UL, 1UL, 15UL, 31UL, 32UL, 33UL, 63UL, 64UL, 65UL, 100UL, 4096UL,
-                              8161UL, 9000UL, 60000UL}) {
-            std::string_view piece = std::string_view(text).substr(offset, length);
-            ASSERT_EQ(countLineFeeds(piece),
-                      static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n')))
-                << "offset " << offset << ", length " << length;
+}
+
+// Line feeds only in the first or the last byte of each 32-byte lane block, or at both, over
+// more than a full round of steps: a lane lost or added in the sum shows as an exact miss.
+TEST(CountLineFeeds, CountsEveryLaneOverLongSources) {
+    for (auto [name, count] : counts) {
+        SCOPED_TRACE(name);
+        for (auto [first, last] : {std::pair{true, false}, {false, true}, {true, true}}) {
+            for (size_t length : {8191UL, 8192UL, 8193UL, 8320UL, 12345UL, 40000UL}) {
+                std::string text(length, 'x');
+                size_t expected = 0;
+                for (size_t i = 0; i < length; ++i) {
+                    if ((first && i % 32 == 0) || (last && i % 32 == 31)) {
+                        text[i] = '\n';
+                        ++expected;
+                    }
+                }
+                EXPECT_EQ(count(text), expected)
+                    << "first " << first << ", last " << last << ", length " << length;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // snipcut-md from outside: its statuses and messages, and what it does to the files.
 #include "run_tool.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -139,13 +140,14 @@ TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
     if (!testing_helpers::emulator.empty() || access("/usr/bin/strace", X_OK) != 0) {
         GTEST_SKIP() << "needs strace, tracing the tool itself";
     }
-    const std::pair<const char*, const char*> faults[] = {
+    using testing_helpers::reasonText;
+    const std::pair<const char*, std::string> faults[] = {
         // The fifth write: the count and the three lines of the excerpt come first.
-        {"write:error=ENOSPC:when=5", "snipcut-md: write a.md: no space left on device\n"},
-        {"fsync:error=EIO:when=1", "snipcut-md: sync a.md: input/output error\n"},
-        {"rename:error=EXDEV:when=1", "snipcut-md: rename a.md: invalid cross-device link\n"},
+        {"write:error=ENOSPC:when=5", "snipcut-md: write a.md: " + reasonText(ENOSPC) + "\n"},
+        {"fsync:error=EIO:when=1", "snipcut-md: sync a.md: " + reasonText(EIO) + "\n"},
+        {"rename:error=EXDEV:when=1", "snipcut-md: rename a.md: " + reasonText(EXDEV) + "\n"},
     };
-    for (auto [fault, message] : faults) {
+    for (const auto& [fault, message] : faults) {
         TempDir dir;
         writeFile(dir / "s.c", source);
         writeFile(dir / "a.md", stale);

@@ -94,6 +94,7 @@ struct RunCase {
     int status;
     std::string err; // a fatal report is given as "@" and the message
     Tree after;      // a file's bytes, or `absent`
+    std::string program = ""; // argv[0]; the tool's path when empty
 };
 
 const std::string source = "int main() {\n"
@@ -201,6 +202,13 @@ std::vector<RunCase> runCases() {
          1,
          "@open : no such file or directory",
          {{"code.snippet", absent}, {"code.lineno", absent}}},
+        {"a program path that looks like an option is no option",
+         {},
+         {},
+         1,
+         "@open : no such file or directory",
+         {{"code.snippet", absent}, {"code.lineno", absent}},
+         "-x"},
         {"positional argument stops parsing",
          {"s.c", "-file", "s.c"},
          withOld,
@@ -283,7 +291,7 @@ TEST(Snipcut, RunsAsDescribed) {
         }
         TempDir dir;
         lay(dir, c.before);
-        std::vector<std::string> argv = {binary};
+        std::vector<std::string> argv = {c.program.empty() ? binary : c.program};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         Result r = run(argv, dir.path.string());
         EXPECT_EQ(r.status, c.status);

@@ -24,8 +24,10 @@ foreach(tool cc c++ ar ranlib)
   if(tool MATCHES "^c")
     set(arguments "${tool} -target ${ZIG_TARGET}")
   endif()
+  # CMake asks the macOS linker for its search paths with -Wl,-v, which Zig's refuses.
   file(CONFIGURE OUTPUT "${tools}/${tool}" CONTENT "#!/bin/sh
 export ZIG_GLOBAL_CACHE_DIR=\"${cache}\" ZIG_LOCAL_CACHE_DIR=\"${cache}\"
+for argument; do shift; [ \"$argument\" = -Wl,-v ] || set -- \"$@\" \"$argument\"; done
 exec \"${zig}\" ${arguments} \"$@\"
 ")
   file(CHMOD "${tools}/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -33,11 +35,17 @@ exec \"${zig}\" ${arguments} \"$@\"
 endforeach()
 set(CMAKE_C_COMPILER "${tools}/cc")
 set(CMAKE_CXX_COMPILER "${tools}/c++")
+# Zig builds the target's C and C++ libraries at the first link, once for each optimization
+# mode. A named target makes CMake identify the compiler without linking, and the checks only
+# compile: the libraries are built once, by the build.
+set(CMAKE_C_COMPILER_TARGET ${ZIG_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${ZIG_TARGET})
 # Nothing is installed from these builds: no install names to rewrite.
 find_program(SNIPCUT_TRUE true REQUIRED)
 set(CMAKE_INSTALL_NAME_TOOL "${SNIPCUT_TRUE}" CACHE FILEPATH "")
 set(CMAKE_AR "${tools}/ar" CACHE FILEPATH "")
 set(CMAKE_RANLIB "${tools}/ranlib" CACHE FILEPATH "")
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
