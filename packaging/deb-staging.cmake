@@ -1,6 +1,7 @@
 # Run by CPack on the staged files before it builds the Debian package: compresses the manual
 # page, moves the zsh completion to where Debian's zsh looks for packaged ones, adds the
-# changelog and the copyright file, and drops the compiler notes from the executable.
+# changelog and the copyright file, drops the compiler notes from the executables, and gives
+# every file and directory the mode a package wants, whatever the builder's umask.
 cmake_policy(SET CMP0007 NEW) # keep the empty lines of a list
 string(ASCII 31 semicolon) # stands for ";" inside lists, one byte wide like it
 
@@ -155,3 +156,18 @@ debian_changelog(${CPACK_SNIPCUT_SOURCE_DIR}/CHANGELOG.md ${doc}/changelog)
 compress(${doc}/changelog)
 file(CHMOD ${doc}/copyright ${doc}/changelog.gz PERMISSIONS ${readable})
 file(CHMOD ${doc} ${root}/share/zsh/vendor-completions ${root}/share/doc PERMISSIONS ${listable})
+
+# Directories 0755, programs 0755, other files 0644: staged as the umask left them, they
+# would carry a group-writable bit into the package under umask 002.
+set(executable ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+foreach(path IN LISTS staged ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+  if(IS_SYMLINK "${path}")
+  elseif(IS_DIRECTORY "${path}")
+    file(CHMOD "${path}" PERMISSIONS ${listable})
+  elseif(path MATCHES "/bin/[^/]+$")
+    file(CHMOD "${path}" PERMISSIONS ${executable})
+  else()
+    file(CHMOD "${path}" PERMISSIONS ${readable})
+  endif()
+endforeach()
