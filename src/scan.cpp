@@ -149,6 +149,8 @@ std::size_t countLineFeeds(std::string_view bytes) {
     return countFeeds(bytes);
 }
 
+// Called by the tests only, which check on every processor the path that others take.
+// cppcheck-suppress unusedFunction
 std::size_t countLineFeedsBaseline(std::string_view bytes) {
     return countFeeds(bytes);
 }
