@@ -1,73 +1,122 @@
 #include "excerpt.hpp"
 
-#include "extract.hpp"
 #include "linereader.hpp"
-#include "mdfile.hpp"
 #include "sys.hpp"
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace snipcut {
 
-namespace {
-
-int anonymousFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/snipcut-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd >= 0) {
-        unlink(path.c_str());
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    return fd;
-}
-
-bool rewind(int fd) {
-    return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
-}
-
-} // namespace
-
-int openCutFiles(CutFiles& files) {
-    files.code = anonymousFile();
-    files.lineno = files.code < 0 ? -1 : anonymousFile();
-    return files.lineno < 0 ? errno : 0;
-}
-
-Excerpt cutExcerpt(CutFiles files, const std::string& source, std::string_view start,
-                   std::string_view end) {
-    if (!rewind(files.code) || !rewind(files.lineno)) {
-        return {"", describe({"open", "a temporary file", errno})};
-    }
+Excerpts cutExcerpts(const std::string& source, std::string_view start, std::string_view end) {
+    Excerpts cut;
     int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return {"", describe({"open", source, errno})};
+        cut.error = describe({"open", source, errno});
+        return cut;
     }
     LineReader reader;
     reader.fd = fd;
     std::string startMarker = "// " + std::string(start);
     std::string endMarker = "// " + std::string(end);
-    FileError failed = extractSnippets(reader, startMarker, endMarker, {files.code, "the excerpt"},
-                                       {files.lineno, "its count"});
+    extractSnippets(reader, startMarker, endMarker, {-1, "code.snippet", &cut.text},
+                    {-1, "code.lineno", &cut.lineno}, &cut.spans);
     closeFile(fd);
-    if (failed) {
-        return {"", describe(failed)};
-    }
     if (reader.error == tooLongError) {
-        return {"", std::string(tooLongMessage)};
+        cut.error = tooLongMessage;
+    } else if (reader.error != 0) {
+        cut.error = describe({"read", source, reader.error});
     }
-    if (reader.error != 0) {
-        return {"", describe({"read", source, reader.error})};
+    return cut;
+}
+
+namespace {
+
+// The columns a line's leading blanks and tabs take, tabs reaching the next multiple of
+// `tabSize`; -1 for a line of nothing else, which takes no part in the shared indentation.
+int indentOf(std::string_view line, int tabSize) {
+    int column = 0;
+    for (char c : line) {
+        if (c == ' ') {
+            ++column;
+        } else if (c == '\t') {
+            column += tabSize - column % tabSize;
+        } else {
+            return column;
+        }
     }
-    std::string text;
-    if (lseek(files.code, 0, SEEK_SET) != 0 || readRest(files.code, text) != 0) {
-        return {"", describe({"read", "a temporary file", errno})};
+    return -1;
+}
+
+// The line with its tabs expanded and its first `drop` columns gone. Columns are counted in
+// characters: a UTF-8 continuation byte takes none.
+std::string dedented(std::string_view line, int drop, int tabSize) {
+    std::string out;
+    int column = 0;
+    for (char c : line) {
+        if (c == '\t') {
+            int next = column + tabSize - column % tabSize;
+            for (; column < next; ++column) {
+                if (column >= drop) {
+                    out.push_back(' ');
+                }
+            }
+            continue;
+        }
+        if (column >= drop) {
+            out.push_back(c);
+        }
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
     }
-    return {text, ""};
+    return out;
+}
+
+} // namespace
+
+Excerpts shaped(const Excerpts& cut, Shape shape) {
+    Excerpts out;
+    out.lineno = cut.lineno;
+    out.error = cut.error;
+    std::string_view rest = cut.text;
+    for (const Span& span : cut.spans) {
+        std::vector<std::string_view> lines;
+        for (std::int64_t i = 0; i < span.lines && !rest.empty(); ++i) {
+            size_t feed = rest.find('\n');
+            lines.push_back(rest.substr(0, feed));
+            rest.remove_prefix(feed + 1);
+        }
+        Span kept = span;
+        size_t first = 0;
+        size_t last = lines.size();
+        if (!shape.markers) {
+            first = std::min<size_t>(1, last);
+            last = span.closed ? std::max(first, last - 1) : last;
+            kept.line += static_cast<std::int64_t>(first);
+        }
+        kept.lines = static_cast<std::int64_t>(last - first);
+        int drop = 0;
+        if (shape.dedent) {
+            drop = -1;
+            for (size_t i = first; i < last; ++i) {
+                int indent = indentOf(lines[i], shape.tabSize);
+                if (indent >= 0 && (drop < 0 || indent < drop)) {
+                    drop = indent;
+                }
+            }
+        }
+        for (size_t i = first; i < last; ++i) {
+            if (drop > 0) {
+                out.text += dedented(lines[i], drop, shape.tabSize);
+            } else {
+                out.text += lines[i];
+            }
+            out.text += '\n';
+        }
+        out.spans.push_back(kept);
+    }
+    return out;
 }
 
 } // namespace snipcut

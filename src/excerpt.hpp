@@ -1,30 +1,36 @@
-// The excerpts of a source, cut by the same code as snipcut, into memory.
+// The excerpts of a source for the programs that carry them into documents: cut in memory by
+// the very code that snipcut runs, with where each one lies, and shaped for a listing.
 #pragma once
 
+#include "extract.hpp"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snipcut {
 
-/// What snipcut would write to code.snippet for `source` and the two words, or the message of
-/// its failure ("open PATH: REASON", "read PATH: REASON", the too-long message).
-struct Excerpt {
-    std::string text;
-    std::string error;
+/// What snipcut writes for a source and two words, and where each excerpt lies.
+struct Excerpts {
+    std::string text;        // code.snippet
+    std::string lineno;      // code.lineno
+    std::vector<Span> spans; // in the order of `text`, `lines` of it each
+    std::string error;       // snipcut's message of a failure ("open PATH: REASON", ...), or empty
 };
-
-/// Two anonymous files that cuts write into (extractSnippets writes to files), opened once
-/// for any number of cuts.
-struct CutFiles {
-    int code = -1;
-    int lineno = -1;
-};
-
-/// Opens the two files; answers 0 or the errno.
-int openCutFiles(CutFiles& files);
 
 /// Cuts the excerpts bracketed by "// START" and "// END" out of the file at `source`.
-Excerpt cutExcerpt(CutFiles files, const std::string& source, std::string_view start,
-                   std::string_view end);
+Excerpts cutExcerpts(const std::string& source, std::string_view start, std::string_view end);
+
+/// How a listing shows each excerpt.
+struct Shape {
+    bool markers = true; // keep its "// ..." lines
+    bool dedent = false; // remove the indentation its lines share
+    int tabSize = 8;     // the tab stops a dedent expands tabs to, so that alignment stays
+};
+
+/// `cut` shaped excerpt by excerpt: without the marker lines it does not keep (a span's `line`
+/// then names its first kept line), dedented. `lineno` stays snipcut's.
+Excerpts shaped(const Excerpts& cut, Shape shape);
 
 } // namespace snipcut

@@ -37,6 +37,10 @@ constexpr size_t copyLimit = 4096;
 // Writes a line, given in up to three parts, and its line feed in one system call.
 FileError writeLine(Output out, std::string_view head, std::string_view middle = {},
                     std::string_view tail = {}) {
+    if (out.memory != nullptr) {
+        out.memory->append(head).append(middle).append(tail).push_back('\n');
+        return {};
+    }
     if (head.size() + middle.size() + tail.size() + 1 > copyLimit) {
         return {"write", out.name, writeAll(out.fd, {head, middle, tail, "\n"})};
     }
@@ -61,14 +65,22 @@ FileError writeMarkerLine(Output out, std::string_view line, std::string_view ma
 FileError writeCount(Output out, std::int64_t count) {
     char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, count);
-    return {"write", out.name,
-            writeAll(out.fd, std::string_view(digits, static_cast<size_t>(result.ptr - digits)))};
+    std::string_view text(digits, static_cast<size_t>(result.ptr - digits));
+    if (out.memory != nullptr) {
+        out.memory->append(text);
+        return {};
+    }
+    return {"write", out.name, writeAll(out.fd, text)};
 }
 
-// Copies the lines after a start marker line up to and including the end marker line.
-FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output codeDest) {
+// Copies the lines after a start marker line up to and including the end marker line,
+// counting them into `span`.
+FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output codeDest,
+                          Span& span) {
     while (nextLine(reader)) {
+        ++span.lines;
         if (isMarkerLine(reader.line, endMarker)) {
+            span.closed = true;
             return writeMarkerLine(codeDest, reader.line, endMarker);
         }
         if (FileError failed = writeLine(codeDest, reader.line)) {
@@ -93,9 +105,12 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
 }
 
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
-                          std::string_view endMarker, Output codeDest, Output lineDest) {
+                          std::string_view endMarker, Output codeDest, Output lineDest,
+                          std::vector<Span>* spans) {
     bool first = true;
+    std::int64_t next = 1; // the source line that the search reads first
     for (std::int64_t lineno; (lineno = gotoStart(reader, startMarker)) >= 0;) {
+        Span span{next + lineno, 1, false};
         // Later counts would run on into the first one's digits; readers take the file as
         // the one number that places the listing.
         if (first) {
@@ -107,7 +122,12 @@ FileError extractSnippets(LineReader& reader, std::string_view startMarker,
         if (FileError failed = writeMarkerLine(codeDest, reader.line, startMarker)) {
             return failed;
         }
-        if (FileError failed = copySnippetBody(reader, endMarker, codeDest)) {
+        FileError failed = copySnippetBody(reader, endMarker, codeDest, span);
+        next = span.line + span.lines;
+        if (spans != nullptr) {
+            spans->push_back(span);
+        }
+        if (failed) {
             return failed;
         }
     }

@@ -5,14 +5,25 @@
 #include "sys.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace snipcut {
 
-/// An output file and the name its messages give.
+/// An output file and the name its messages give; or, when `memory` is set, the end of that
+/// string, which every write appends to.
 struct Output {
     int fd;
     std::string_view name;
+    std::string* memory = nullptr;
+};
+
+/// Where one snippet lies in the source.
+struct Span {
+    std::int64_t line;  // of its start marker line, counting from 1
+    std::int64_t lines; // that it was copied from, both marker lines included
+    bool closed;        // whether its end marker line came
 };
 
 /// Reads lines until one whose trimmed form is `startMarker`, which is then the reader's
@@ -22,8 +33,10 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker);
 /// Copies every snippet, from a start marker line to the next end marker line, into
 /// `codeDest`, each marker rewritten to "// ...", and writes the number of lines before the
 /// first snippet to `lineDest`. Reads to the end of the source or until reading fails, leaving
-/// the reader's error to the caller. Stops at the first failed write and answers it.
+/// the reader's error to the caller. Stops at the first failed write and answers it. With
+/// `spans`, appends where each snippet lies.
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
-                          std::string_view endMarker, Output codeDest, Output lineDest);
+                          std::string_view endMarker, Output codeDest, Output lineDest,
+                          std::vector<Span>* spans = nullptr);
 
 } // namespace snipcut

@@ -96,11 +96,6 @@ int main(int argc, char** argv) {
         return args.exit;
     }
 
-    CutFiles cuts;
-    if (int err = openCutFiles(cuts)) {
-        say(STDERR_FILENO, "snipcut-md: " + describe({"open", "a temporary file", err}) + "\n");
-        return 2;
-    }
     bool failed = false;
     bool stale = false;
     std::vector<Pending> pending;
@@ -111,7 +106,7 @@ int main(int argc, char** argv) {
             failed = true;
             continue;
         }
-        Updated updated = updateDocument(text, directoryOf(file), cuts);
+        Updated updated = updateDocument(text, directoryOf(file));
         for (const BlockError& error : updated.errors) {
             say(STDERR_FILENO,
                 file + ":" + std::to_string(error.line) + ": " + error.message + "\n");

@@ -145,17 +145,17 @@ std::vector<std::string> directiveWords(std::string_view value, std::string& mal
 
 namespace {
 
-using Cuts = std::map<std::tuple<std::string, std::string, std::string>, Excerpt>;
+using Cuts = std::map<std::tuple<std::string, std::string, std::string>, Excerpts>;
 
 // The excerpt a directive names, cut once however many blocks name it.
-const Excerpt& excerptFor(Cuts& cuts, CutFiles files, const std::vector<std::string>& words,
-                          const std::string& dir) {
+const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
+                           const std::string& dir) {
     const std::string& source = words[0];
     std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
     auto key = std::make_tuple(path, words[1], words[2]);
     auto found = cuts.find(key);
     if (found == cuts.end()) {
-        found = cuts.emplace(key, cutExcerpt(files, path, words[1], words[2])).first;
+        found = cuts.emplace(key, cutExcerpts(path, words[1], words[2])).first;
     }
     return found->second;
 }
@@ -193,8 +193,8 @@ std::string renderBlock(std::string_view openText, std::string_view closeText,
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir,
-               CutFiles files, Cuts& cuts, Updated& result, std::vector<Planned>& plans) {
+void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir, Cuts& cuts,
+               Updated& result, std::vector<Planned>& plans) {
     std::string malformed;
     std::optional<std::string> value = attributeValue(block.info, malformed);
     if (!value) {
@@ -210,7 +210,7 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
         result.errors.push_back({block.line, "the block has no closing fence"});
         return;
     }
-    const Excerpt& excerpt = excerptFor(cuts, files, words, dir);
+    const Excerpts& excerpt = excerptFor(cuts, words, dir);
     std::string between = "// " + words[1] + " and // " + words[2];
     if (!excerpt.error.empty() || excerpt.text.empty()) {
         result.errors.push_back(
@@ -253,12 +253,12 @@ std::optional<int> firstUnreadable(std::string_view text, const std::vector<Plan
 
 } // namespace
 
-Updated updateDocument(std::string_view doc, const std::string& dir, CutFiles files) {
+Updated updateDocument(std::string_view doc, const std::string& dir) {
     Updated result;
     Cuts cuts;
     std::vector<Planned> plans;
     for (const FencedBlock& block : fencedBlocks(doc)) {
-        planBlock(doc, block, dir, files, cuts, result, plans);
+        planBlock(doc, block, dir, cuts, result, plans);
     }
     result.text = doc;
     if (!result.errors.empty() || plans.empty()) {

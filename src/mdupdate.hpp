@@ -30,8 +30,8 @@ struct Updated {
 };
 
 /// Updates `doc`, whose relative sources are found from `dir` (the document's directory),
-/// cutting its excerpts through `files`.
-Updated updateDocument(std::string_view doc, const std::string& dir, CutFiles files);
+/// each source cut once however many blocks name it.
+Updated updateDocument(std::string_view doc, const std::string& dir);
 
 /// The words of a snipcut attribute's value, split at white space that quotes ('...', "...")
 /// or a backslash do not keep in a word; an empty list and the reason when it is malformed.

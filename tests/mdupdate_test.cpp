@@ -14,9 +14,7 @@ namespace {
 // that would close a backtick fence.
 struct Sources {
     TempDir dir;
-    snipcut::CutFiles files;
     Sources() {
-        snipcut::openCutFiles(files);
         writeFile(dir / "a.c", "x\n// A\n  one\n\n// B\ny\n");
         writeFile(dir / "fence.c", "// A\n```\n````  \n// B\n");
         std::filesystem::create_directory(dir.path / "sub dir");
@@ -59,13 +57,11 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
     };
     for (const Row& row : rows) {
-        snipcut::Updated done =
-            updateDocument(row.before, sources.dir.path.string(), sources.files);
+        snipcut::Updated done = updateDocument(row.before, sources.dir.path.string());
         EXPECT_TRUE(done.errors.empty()) << row.name << ": " << done.errors.front().message;
         EXPECT_EQ(done.text, row.after) << row.name;
         EXPECT_FALSE(done.stale.empty()) << row.name;
-        snipcut::Updated again =
-            updateDocument(done.text, sources.dir.path.string(), sources.files);
+        snipcut::Updated again = updateDocument(done.text, sources.dir.path.string());
         EXPECT_EQ(again.text, done.text) << row.name << ": a second run";
         EXPECT_TRUE(again.stale.empty()) << row.name << ": a second run";
     }
@@ -82,7 +78,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
     };
     for (std::string doc : untouched) {
-        snipcut::Updated done = updateDocument(doc, sources.dir.path.string(), sources.files);
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
         EXPECT_EQ(done.text, doc);
         EXPECT_TRUE(done.stale.empty()) << doc;
         EXPECT_TRUE(done.errors.empty()) << doc;
@@ -107,7 +103,7 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
     for (const Row& row : rows) {
         // A block that is fine comes first: it stays as it is too.
         std::string doc = "```c snipcut=\"a.c A B\"\n```\n" + row.before;
-        snipcut::Updated done = updateDocument(doc, sources.dir.path.string(), sources.files);
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
         ASSERT_EQ(done.errors.size(), 1u) << row.name;
         EXPECT_EQ(std::to_string(done.errors[0].line - 2) + ": " + done.errors[0].message,
                   row.after)
@@ -118,9 +114,8 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
 
 TEST(UpdateDocument, ShowsAStaleBlockAsAHunk) {
     Sources sources;
-    snipcut::Updated done =
-        updateDocument("t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n",
-                       sources.dir.path.string(), sources.files);
+    snipcut::Updated done = updateDocument(
+        "t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n", sources.dir.path.string());
     ASSERT_EQ(done.stale.size(), 1u);
     EXPECT_EQ(done.stale[0].line, 2);
     EXPECT_EQ(done.stale[0].what, "the excerpt of a.c between // A and // B");

@@ -29,6 +29,11 @@ constexpr std::string_view emulator = SNIPCUT_EMULATOR;
 
 // The programs of this build, which a cross-build's emulator has to start.
 inline bool builtHere(std::string_view program) {
+#ifdef SNIPCUT_EXCERPTS_BINARY
+    if (program == SNIPCUT_EXCERPTS_BINARY) {
+        return true;
+    }
+#endif
 #ifdef SNIPCUT_MD_BINARY
     if (program == SNIPCUT_MD_BINARY) {
         return true;

@@ -88,8 +88,8 @@ TEST(CountLineFeeds, CountsAtEveryLengthAndAlignment) {
             }
         }
         for (size_t offset = 0; offset < 40; ++offset) {
-            for (size_t length : {0UL, 1UL, 15UL, 31UL, 32UL, 33UL, 63UL, 64UL, 65UL, 100UL,
-                                  4096UL, 8161UL, 9000UL, 60000UL}) {
+            for (size_t length : {0UL, 1UL, 15UL, 31UL, 32UL, 33UL, 63UL, 64UL, 65UL, 100UL, 4096UL,
+                                  8161UL, 9000UL, 60000UL}) {
                 std::string_view piece = std::string_view(text).substr(offset, length);
                 ASSERT_EQ(count(piece),
                           static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n')))

@@ -142,8 +142,8 @@ TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
     }
     using testing_helpers::reasonText;
     const std::pair<const char*, std::string> faults[] = {
-        // The fifth write: the count and the three lines of the excerpt come first.
-        {"write:error=ENOSPC:when=5", "snipcut-md: write a.md: " + reasonText(ENOSPC) + "\n"},
+        // The excerpt is cut in memory: the first write is the new document's.
+        {"write:error=ENOSPC:when=1", "snipcut-md: write a.md: " + reasonText(ENOSPC) + "\n"},
         {"fsync:error=EIO:when=1", "snipcut-md: sync a.md: " + reasonText(EIO) + "\n"},
         {"rename:error=EXDEV:when=1", "snipcut-md: rename a.md: " + reasonText(EXDEV) + "\n"},
     };

@@ -92,8 +92,8 @@ struct RunCase {
     std::vector<std::string> args; // after the program path
     Tree before;
     int status;
-    std::string err; // a fatal report is given as "@" and the message
-    Tree after;      // a file's bytes, or `absent`
+    std::string err;          // a fatal report is given as "@" and the message
+    Tree after;               // a file's bytes, or `absent`
     std::string program = ""; // argv[0]; the tool's path when empty
 };
 

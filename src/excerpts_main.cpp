@@ -1,0 +1,198 @@
+// snipcut-excerpts: the excerpts of one source for two words, with where each one lies, for
+// the LaTeX package, the Pandoc filter and scripts.
+#include "excerpt.hpp"
+#include "report.hpp"
+#include "sys.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace snipcut;
+
+namespace {
+
+constexpr std::string_view usageText =
+    "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
+    "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
+    "reading SOURCE once, and tells where each one lies.\n"
+    "\n"
+    "  --into DIR      write code.snippet and code.lineno as snipcut does, and the index\n"
+    "                  'excerpts', into DIR (made when missing); print the index\n"
+    "  --json          print the excerpts as JSON (what is printed without --into)\n"
+    "  --dedent        remove the indentation that each excerpt's lines share\n"
+    "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
+    "  --no-markers    leave out each excerpt's two // ... lines\n"
+    "  --strict        an excerpt whose end marker never comes is an error\n"
+    "  --help          show this help\n"
+    "  --version       show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage error.\n";
+
+struct Arguments {
+    std::string into;
+    bool json = false;
+    bool strict = false;
+    Shape shape;
+    std::vector<std::string> words; // SOURCE START END
+    int exit = -1; // set when parsing already decided the run: help, version, usage error
+};
+
+void say(int fd, std::string_view text) {
+    writeAll(fd, text);
+}
+
+int usageError(const std::string& message) {
+    say(STDERR_FILENO, "snipcut-excerpts: " + message + "\nTry 'snipcut-excerpts --help'.\n");
+    return 2;
+}
+
+Arguments parseArguments(int argc, char** argv) {
+    Arguments args;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // "--name=value" and "--name value" alike, for the options that take a value.
+        std::string_view name = arg.substr(0, arg.find('='));
+        bool takesValue = name == "--into" || name == "--tab-size";
+        std::string value;
+        if (options && takesValue) {
+            if (name.size() < arg.size()) {
+                value = arg.substr(name.size() + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                args.exit = usageError("option " + std::string(name) + " needs a value");
+                return args;
+            }
+        }
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && name == "--into") {
+            if (value.empty()) {
+                args.exit = usageError("--into needs a directory");
+                return args;
+            }
+            args.into = value;
+        } else if (options && name == "--tab-size") {
+            int size = 0;
+            auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
+            if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
+                args.exit =
+                    usageError("--tab-size takes a number from 1 to 64, not '" + value + "'");
+                return args;
+            }
+            args.shape.tabSize = size;
+        } else if (options && arg == "--json") {
+            args.json = true;
+        } else if (options && arg == "--dedent") {
+            args.shape.dedent = true;
+        } else if (options && arg == "--no-markers") {
+            args.shape.markers = false;
+        } else if (options && arg == "--strict") {
+            args.strict = true;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            say(STDOUT_FILENO, usageText);
+            args.exit = 0;
+            return args;
+        } else if (options && arg == "--version") {
+            say(STDOUT_FILENO, "snipcut-excerpts " SNIPCUT_VERSION "\n");
+            args.exit = 0;
+            return args;
+        } else if (options && arg.size() > 1 && arg.starts_with('-')) {
+            args.exit = usageError("unknown option " + std::string(arg));
+            return args;
+        } else {
+            args.words.emplace_back(arg);
+        }
+    }
+    if (args.words.size() != 3) {
+        args.exit = usageError("give SOURCE, START and END, not " +
+                               std::to_string(args.words.size()) + " words");
+    }
+    return args;
+}
+
+// Makes `dir` and its missing parents.
+FileError makeDirectories(const std::string& dir) {
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1)) {
+        std::string parent = dir.substr(0, at);
+        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) {
+            return {"mkdir", dir, errno};
+        }
+    }
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        return {"mkdir", dir, errno};
+    }
+    return {};
+}
+
+FileError writeFileIn(const std::string& dir, const std::string& name, std::string_view bytes,
+                      std::string& path) {
+    path = dir + "/" + name;
+    int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return {"open", path, errno};
+    }
+    int err = writeAll(fd, bytes);
+    int closed = closeFile(fd);
+    return {err != 0 ? "write" : "close", path, err != 0 ? err : closed};
+}
+
+// The run directory: the index goes last, so that one whole index stands for a whole run.
+FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path) {
+    std::string index = dir + "/excerpts";
+    if (FileError failed = makeDirectories(dir)) {
+        return failed;
+    }
+    if (unlink(index.c_str()) != 0 && errno != ENOENT) {
+        path = index;
+        return {"remove", path, errno};
+    }
+    if (FileError failed = writeFileIn(dir, "code.snippet", cut.text, path)) {
+        return failed;
+    }
+    if (FileError failed = writeFileIn(dir, "code.lineno", cut.lineno, path)) {
+        return failed;
+    }
+    return writeFileIn(dir, "excerpts", indexText(cut), path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ignoreBrokenPipes();
+    Arguments args = parseArguments(argc, argv);
+    if (args.exit >= 0) {
+        return args.exit;
+    }
+    const std::string& source = args.words[0];
+    Excerpts raw = cutExcerpts(source, args.words[1], args.words[2]);
+    // Only the last excerpt can run to the end of the source.
+    if (raw.error.empty() && args.strict && !raw.spans.empty() && !raw.spans.back().closed) {
+        raw.error = source + ":" + std::to_string(raw.spans.back().line) +
+                    ": no end marker line // " + args.words[2] + " after this start marker";
+    }
+    Excerpts cut = shaped(raw, args.shape);
+    int status = cut.error.empty() ? 0 : 1;
+    if (!args.into.empty()) {
+        std::string path;
+        if (FileError failed = writeRun(args.into, cut, path)) {
+            say(STDERR_FILENO, "snipcut-excerpts: " + describe(failed) + "\n");
+            say(STDOUT_FILENO, "snipcut-excerpts 1\nerror " + describe(failed) + "\nend\n");
+            return 1;
+        }
+        say(STDOUT_FILENO, indexText(cut));
+    }
+    if (!cut.error.empty()) {
+        say(STDERR_FILENO, cut.error + "\n");
+    } else if (args.json || args.into.empty()) {
+        say(STDOUT_FILENO, jsonText(cut, source, args.words[1], args.words[2]));
+    }
+    return status;
+}

@@ -1,0 +1,108 @@
+#include "report.hpp"
+
+#include <cstdio>
+
+namespace snipcut {
+
+std::string indexText(const Excerpts& cut) {
+    std::string out = "snipcut-excerpts 1\n";
+    if (!cut.error.empty()) {
+        return out + "error " + cut.error + "\nend\n";
+    }
+    std::int64_t at = 1;
+    for (const Span& span : cut.spans) {
+        out += "excerpt " + std::to_string(span.line) + " " + std::to_string(at) + " " +
+               std::to_string(at + span.lines - 1) + " " + (span.closed ? "1" : "0") + "\n";
+        at += span.lines;
+    }
+    return out + "end\n";
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (RFC 3629), or 0.
+size_t sequenceLength(std::string_view bytes) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    unsigned char lead = byte(0);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || length > bytes.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char second = length > 1 ? byte(1) : 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+void appendString(std::string& out, std::string_view text) {
+    out += '"';
+    while (!text.empty()) {
+        auto c = static_cast<unsigned char>(text[0]);
+        size_t length = sequenceLength(text);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else if (length == 0) {
+            out += "\\ufffd";
+            length = 1;
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    out += '"';
+}
+
+} // namespace
+
+std::string jsonText(const Excerpts& cut, std::string_view source, std::string_view start,
+                     std::string_view end) {
+    std::string out = "{\"source\": ";
+    appendString(out, source);
+    out += ", \"start\": ";
+    appendString(out, start);
+    out += ", \"end\": ";
+    appendString(out, end);
+    out += ", \"lineno\": " + (cut.lineno.empty() ? std::string("null") : cut.lineno);
+    out += ", \"excerpts\": [";
+    std::string_view rest = cut.text;
+    for (size_t i = 0; i < cut.spans.size(); ++i) {
+        const Span& span = cut.spans[i];
+        size_t length = 0;
+        for (std::int64_t line = 0; line < span.lines; ++line) {
+            length = rest.find('\n', length) + 1;
+        }
+        out += i == 0 ? "" : ", ";
+        out += "{\"line\": " + std::to_string(span.line) +
+               ", \"lines\": " + std::to_string(span.lines) +
+               ", \"closed\": " + (span.closed ? "true" : "false") + ", \"text\": ";
+        appendString(out, rest.substr(0, length));
+        out += "}";
+        rest.remove_prefix(length);
+    }
+    return out + "]}\n";
+}
+
+} // namespace snipcut

@@ -1,0 +1,27 @@
+// The excerpts of a run as the integrations read them: an index that TeX and Lua read line
+// by line, and JSON for scripts.
+#pragma once
+
+#include "excerpt.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace snipcut {
+
+/// The index of a run directory, a line each:
+///   snipcut-excerpts 1                the format and its version
+///   excerpt LINE FIRST LAST CLOSED    per excerpt: its first source line, its first and last
+///                                     line in code.snippet (from 1; LAST < FIRST when it
+///                                     shows no line), 1 or 0 as its end marker came
+///   end                               the index is whole
+/// or, for a failed cut, the format line, "error MESSAGE" and "end".
+std::string indexText(const Excerpts& cut);
+
+/// {"source": ..., "start": ..., "end": ..., "lineno": N or null, "excerpts": [{"line": N,
+/// "lines": N, "closed": true, "text": "..."}, ...]}, and a line feed. Bytes that are no
+/// UTF-8 become U+FFFD; the run directory keeps them exact.
+std::string jsonText(const Excerpts& cut, std::string_view source, std::string_view start,
+                     std::string_view end);
+
+} // namespace snipcut

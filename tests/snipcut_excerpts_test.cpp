@@ -1,0 +1,177 @@
+// snipcut-excerpts from outside: what it prints, writes and says.
+#include "run_tool.hpp"
+
+#include <gtest/gtest.h>
+
+using testing_helpers::Launch;
+using testing_helpers::launch;
+using testing_helpers::readFile;
+using testing_helpers::Result;
+using testing_helpers::TempDir;
+using testing_helpers::writeFile;
+
+namespace {
+
+const std::string tool = SNIPCUT_EXCERPTS_BINARY;
+const std::string usage = "Try 'snipcut-excerpts --help'.\n";
+const std::string source = "x\n\t// A\n\tone\n\t// B\n\t// A\n\ttwo\n";
+
+TEST(SnipcutExcerpts, PrintsWritesAndSays) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+        std::map<std::string, std::string> files; // in the directory of the run
+    };
+    const std::string index = "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n";
+    const std::string json =
+        "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"lineno\": 1, \"excerpts\": "
+        "[{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
+        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\"}, {\"line\": 5, \"lines\": 2, \"closed\": false, "
+        "\"text\": \"\\t// ...\\n\\ttwo\\n\"}]}\n";
+    const Row rows[] = {
+        {"JSON", {"s.c", "A", "B"}, 0, json, "", {}},
+        {"into a directory made with its parents",
+         {"--into", "run/a", "s.c", "A", "B"},
+         0,
+         index,
+         "",
+         {{"run/a/code.snippet", "\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n"},
+          {"run/a/code.lineno", "1"},
+          {"run/a/excerpts", index}}},
+        {"both",
+         {"--into=run", "--json", "s.c", "A", "B"},
+         0,
+         index + json,
+         "",
+         {{"run/excerpts", index}}},
+        {"shaped",
+         {"--into", "run", "--no-markers", "--dedent", "--tab-size=4", "s.c", "A", "B"},
+         0,
+         "snipcut-excerpts 1\nexcerpt 3 1 1 1\nexcerpt 6 2 2 0\nend\n",
+         "",
+         {{"run/code.snippet", "one\ntwo\n"}, {"run/code.lineno", "1"}}},
+        {"strict",
+         {"--into", "run", "--strict", "s.c", "A", "B"},
+         1,
+         "snipcut-excerpts 1\nerror s.c:5: no end marker line // B after this start marker\nend\n",
+         "s.c:5: no end marker line // B after this start marker\n",
+         {}},
+        {"no excerpt",
+         {"s.c", "Q", "B"},
+         0,
+         "{\"source\": \"s.c\", \"start\": \"Q\", \"end\": \"B\", \"lineno\": null, \"excerpts\": "
+         "[]}\n",
+         "",
+         {}},
+        {"a missing source",
+         {"--into", "run", "nosuch.c", "A", "B"},
+         1,
+         "snipcut-excerpts 1\nerror open nosuch.c: no such file or directory\nend\n",
+         "open nosuch.c: no such file or directory\n",
+         {{"run/code.snippet", ""}}},
+        {"a directory it cannot make",
+         {"--into", "s.c/run", "s.c", "A", "B"},
+         1,
+         "snipcut-excerpts 1\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
+             "\nend\n",
+         "snipcut-excerpts: mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) + "\n",
+         {}},
+        {"-- ends the options",
+         {"--", "-s.c", "A", "B"},
+         1,
+         "",
+         "open -s.c: no such file or directory\n",
+         {}},
+        {"too few words",
+         {"s.c", "A"},
+         2,
+         "",
+         "snipcut-excerpts: give SOURCE, START and END, not 2 words\n" + usage,
+         {}},
+        {"an unknown option",
+         {"--dednet", "s.c", "A", "B"},
+         2,
+         "",
+         "snipcut-excerpts: unknown option --dednet\n" + usage,
+         {}},
+        {"a value missing",
+         {"s.c", "A", "B", "--into"},
+         2,
+         "",
+         "snipcut-excerpts: option --into needs a value\n" + usage,
+         {}},
+        {"a bad tab size",
+         {"--tab-size", "0", "s.c", "A", "B"},
+         2,
+         "",
+         "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
+         {}},
+        {"version", {"--version"}, 0, "snipcut-excerpts " SNIPCUT_VERSION "\n", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), row.args.begin(), row.args.end());
+        how.cwd = dir.path.string();
+        Result r = launch(how);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, row.err);
+        for (const auto& [name, bytes] : row.files) {
+            EXPECT_EQ(readFile(dir / name).value_or("(absent)"), bytes) << name;
+        }
+    }
+}
+
+// A run over an older one replaces all three files; its index never outlives it.
+TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    Launch how;
+    how.argv = {tool, "--into", "run", "s.c", "A", "B"};
+    how.cwd = dir.path.string();
+    ASSERT_EQ(launch(how).status, 0);
+    std::filesystem::create_directory(dir.path / "run/code.lineno.d");
+    std::filesystem::remove(dir.path / "run/code.lineno");
+    std::filesystem::rename(dir.path / "run/code.lineno.d", dir.path / "run/code.lineno");
+    Result r = launch(how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "snipcut-excerpts: open run/code.lineno: " +
+                         testing_helpers::reasonText(EISDIR) + "\n");
+    EXPECT_FALSE(readFile(dir / "run/excerpts"));
+}
+
+TEST(SnipcutExcerpts, HelpIsTheUsage) {
+    Launch how;
+    how.argv = {tool, "--help"};
+    how.cwd = "/";
+    Result r = launch(how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
+              "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
+              "does,\n"
+              "reading SOURCE once, and tells where each one lies.\n"
+              "\n"
+              "  --into DIR      write code.snippet and code.lineno as snipcut does, and the "
+              "index\n"
+              "                  'excerpts', into DIR (made when missing); print the index\n"
+              "  --json          print the excerpts as JSON (what is printed without --into)\n"
+              "  --dedent        remove the indentation that each excerpt's lines share\n"
+              "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
+              "  --no-markers    leave out each excerpt's two // ... lines\n"
+              "  --strict        an excerpt whose end marker never comes is an error\n"
+              "  --help          show this help\n"
+              "  --version       show the version\n"
+              "\n"
+              "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage "
+              "error.\n");
+}
+
+} // namespace
