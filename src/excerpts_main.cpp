@@ -2,6 +2,7 @@
 // the LaTeX package, the Pandoc filter and scripts.
 #include "excerpt.hpp"
 #include "report.hpp"
+#include "rundir.hpp"
 #include "sys.hpp"
 
 #include <cerrno>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::string_view usageText =
     "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
+    "       snipcut-excerpts --tidy ROOT\n"
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
     "\n"
@@ -29,6 +31,7 @@ constexpr std::string_view usageText =
     "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
     "  --no-markers    leave out each excerpt's two // ... lines\n"
     "  --strict        an excerpt whose end marker never comes is an error\n"
+    "  --tidy ROOT     remove the run directories in ROOT that ROOT/keep does not name\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -36,6 +39,7 @@ constexpr std::string_view usageText =
 
 struct Arguments {
     std::string into;
+    std::string tidy;
     bool json = false;
     bool strict = false;
     Shape shape;
@@ -59,7 +63,7 @@ Arguments parseArguments(int argc, char** argv) {
         std::string_view arg = argv[i];
         // "--name=value" and "--name value" alike, for the options that take a value.
         std::string_view name = arg.substr(0, arg.find('='));
-        bool takesValue = name == "--into" || name == "--tab-size";
+        bool takesValue = name == "--into" || name == "--tab-size" || name == "--tidy";
         std::string value;
         if (options && takesValue) {
             if (name.size() < arg.size()) {
@@ -79,6 +83,8 @@ Arguments parseArguments(int argc, char** argv) {
                 return args;
             }
             args.into = value;
+        } else if (options && name == "--tidy") {
+            args.tidy = value;
         } else if (options && name == "--tab-size") {
             int size = 0;
             auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
@@ -111,56 +117,17 @@ Arguments parseArguments(int argc, char** argv) {
             args.words.emplace_back(arg);
         }
     }
+    if (!args.tidy.empty()) {
+        if (!args.words.empty()) {
+            args.exit = usageError("--tidy takes no other word");
+        }
+        return args;
+    }
     if (args.words.size() != 3) {
         args.exit = usageError("give SOURCE, START and END, not " +
                                std::to_string(args.words.size()) + " words");
     }
     return args;
-}
-
-// Makes `dir` and its missing parents.
-FileError makeDirectories(const std::string& dir) {
-    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1)) {
-        std::string parent = dir.substr(0, at);
-        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) {
-            return {"mkdir", dir, errno};
-        }
-    }
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        return {"mkdir", dir, errno};
-    }
-    return {};
-}
-
-FileError writeFileIn(const std::string& dir, const std::string& name, std::string_view bytes,
-                      std::string& path) {
-    path = dir + "/" + name;
-    int fd = openFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return {"open", path, errno};
-    }
-    int err = writeAll(fd, bytes);
-    int closed = closeFile(fd);
-    return {err != 0 ? "write" : "close", path, err != 0 ? err : closed};
-}
-
-// The run directory: the index goes last, so that one whole index stands for a whole run.
-FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path) {
-    std::string index = dir + "/excerpts";
-    if (FileError failed = makeDirectories(dir)) {
-        return failed;
-    }
-    if (unlink(index.c_str()) != 0 && errno != ENOENT) {
-        path = index;
-        return {"remove", path, errno};
-    }
-    if (FileError failed = writeFileIn(dir, "code.snippet", cut.text, path)) {
-        return failed;
-    }
-    if (FileError failed = writeFileIn(dir, "code.lineno", cut.lineno, path)) {
-        return failed;
-    }
-    return writeFileIn(dir, "excerpts", indexText(cut), path);
 }
 
 } // namespace
@@ -170,6 +137,13 @@ int main(int argc, char** argv) {
     Arguments args = parseArguments(argc, argv);
     if (args.exit >= 0) {
         return args.exit;
+    }
+    if (!args.tidy.empty()) {
+        std::vector<std::string> problems = tidyRuns(args.tidy, keptRuns(args.tidy));
+        for (const std::string& problem : problems) {
+            say(STDERR_FILENO, "snipcut-excerpts: " + problem + "\n");
+        }
+        return problems.empty() ? 0 : 1;
     }
     const std::string& source = args.words[0];
     Excerpts raw = cutExcerpts(source, args.words[1], args.words[2]);
@@ -183,8 +157,8 @@ int main(int argc, char** argv) {
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, cut, path)) {
-            say(STDERR_FILENO, "snipcut-excerpts: " + describe(failed) + "\n");
             say(STDOUT_FILENO, "snipcut-excerpts 1\nerror " + describe(failed) + "\nend\n");
+            say(STDERR_FILENO, "snipcut-excerpts: " + describe(failed) + "\n");
             return 1;
         }
         say(STDOUT_FILENO, indexText(cut));

@@ -146,6 +146,49 @@ TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
     EXPECT_FALSE(readFile(dir / "run/excerpts"));
 }
 
+// The tidy removes the runs that the build no longer names, and nothing it did not make.
+TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    auto run = [&](std::vector<std::string> args) {
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), args.begin(), args.end());
+        how.cwd = dir.path.string();
+        return launch(how);
+    };
+    for (const char* name : {"kept", "gone", "holds-more"}) {
+        ASSERT_EQ(run({"--into", std::string("root/") + name, "s.c", "A", "B"}).status, 0);
+    }
+    writeFile(dir / "root/holds-more/mine.txt", "a user's file");
+    std::filesystem::create_directories(dir.path / "root/not-a-run");
+    writeFile(dir / "root/not-a-run/code.snippet", "not ours");
+    writeFile(dir / "root/stray", "a file");
+    // A link to a run elsewhere is not followed.
+    ASSERT_EQ(run({"--into", "elsewhere/run", "s.c", "A", "B"}).status, 0);
+    std::filesystem::create_directory_symlink(dir.path / "elsewhere/run", dir.path / "root/link");
+    writeFile(dir / "root/keep", "kept\n");
+    Result r = run({"--tidy", "root"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(readFile(dir / "root/kept/excerpts"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "root/gone"));
+    EXPECT_EQ(readFile(dir / "root/holds-more/mine.txt"), "a user's file");
+    EXPECT_FALSE(readFile(dir / "root/holds-more/excerpts"));
+    EXPECT_EQ(readFile(dir / "root/not-a-run/code.snippet"), "not ours");
+    EXPECT_EQ(readFile(dir / "root/stray"), "a file");
+    EXPECT_TRUE(readFile(dir / "elsewhere/run/excerpts"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "root/link"));
+    // A root that is a link is left alone, and a missing one is nothing to tidy.
+    std::filesystem::create_directory_symlink(dir.path / "elsewhere", dir.path / "linked");
+    r = run({"--tidy", "linked"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "snipcut-excerpts: linked is a symbolic link, which the tidy does not follow\n");
+    EXPECT_TRUE(readFile(dir / "elsewhere/run/excerpts"));
+    EXPECT_EQ(run({"--tidy", "nosuch"}).status, 0);
+}
+
 TEST(SnipcutExcerpts, HelpIsTheUsage) {
     Launch how;
     how.argv = {tool, "--help"};
@@ -155,6 +198,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
+              "       snipcut-excerpts --tidy ROOT\n"
               "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
               "does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
@@ -167,6 +211,8 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
               "  --strict        an excerpt whose end marker never comes is an error\n"
+              "  --tidy ROOT     remove the run directories in ROOT that ROOT/keep does not "
+              "name\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
