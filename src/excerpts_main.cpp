@@ -5,14 +5,18 @@
 #include "rundir.hpp"
 #include "sys.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fcntl.h>
+#include <cstdlib>
+#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ; // declared by no POSIX header on some systems
 
 using namespace snipcut;
 
@@ -31,7 +35,8 @@ constexpr std::string_view usageText =
     "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
     "  --no-markers    leave out each excerpt's two // ... lines\n"
     "  --strict        an excerpt whose end marker never comes is an error\n"
-    "  --tidy ROOT     remove the run directories in ROOT that ROOT/keep does not name\n"
+    "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS is set\n"
+    "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not name\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -42,6 +47,7 @@ struct Arguments {
     std::string tidy;
     bool json = false;
     bool strict = false;
+    bool kpsewhich = false;
     Shape shape;
     std::vector<std::string> words; // SOURCE START END
     int exit = -1; // set when parsing already decided the run: help, version, usage error
@@ -102,6 +108,8 @@ Arguments parseArguments(int argc, char** argv) {
             args.shape.markers = false;
         } else if (options && arg == "--strict") {
             args.strict = true;
+        } else if (options && arg == "--kpsewhich") {
+            args.kpsewhich = true;
         } else if (options && (arg == "--help" || arg == "-h")) {
             say(STDOUT_FILENO, usageText);
             args.exit = 0;
@@ -130,6 +138,50 @@ Arguments parseArguments(int argc, char** argv) {
     return args;
 }
 
+// The file that TeX opens for `name`: where TEXINPUTS puts directories before the working
+// one, kpathsea may find another file than the one here, and kpsewhich says which. The
+// name as it is when kpsewhich finds nothing.
+std::string foundAsTex(const std::string& name) {
+    const char* texinputs = std::getenv("TEXINPUTS");
+    if (texinputs == nullptr || *texinputs == '\0' || name.find('/') != std::string::npos ||
+        name.starts_with('-')) {
+        return name;
+    }
+    int out[2];
+    if (pipe(out) != 0) {
+        return name;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = "kpsewhich";
+    std::string target = name;
+    char* argv[] = {program.data(), target.data(), nullptr};
+    pid_t pid = -1;
+    int failed = posix_spawnp(&pid, "kpsewhich", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string found;
+    char chunk[4096];
+    for (ssize_t got; failed == 0 && (got = read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno != EINTR) {
+            break;
+        }
+        found.append(chunk, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    }
+    close(out[0]);
+    int status = 0;
+    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return name;
+    }
+    while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) {
+        found.pop_back();
+    }
+    return found.empty() ? name : found;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +198,8 @@ int main(int argc, char** argv) {
         return problems.empty() ? 0 : 1;
     }
     const std::string& source = args.words[0];
-    Excerpts raw = cutExcerpts(source, args.words[1], args.words[2]);
+    Excerpts raw =
+        cutExcerpts(args.kpsewhich ? foundAsTex(source) : source, args.words[1], args.words[2]);
     // Only the last excerpt can run to the end of the source.
     if (raw.error.empty() && args.strict && !raw.spans.empty() && !raw.spans.back().closed) {
         raw.error = source + ":" + std::to_string(raw.spans.back().line) +

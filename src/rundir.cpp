@@ -131,7 +131,7 @@ std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std
 
 std::vector<std::string> keptRuns(const std::string& root) {
     std::vector<std::string> names;
-    std::string path = root + "/keep";
+    std::string path = root + ".keep";
     int fd = openFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return names;

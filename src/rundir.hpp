@@ -21,7 +21,7 @@ FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& pat
 /// messages.
 std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std::string>& keep);
 
-/// The names, a line each, in the file `root`/keep that a build writes for tidyRuns; none when
+/// The names, a line each, in the file `root`.keep that a build writes for tidyRuns; none when
 /// it is missing.
 std::vector<std::string> keptRuns(const std::string& root);
 

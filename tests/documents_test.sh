@@ -83,7 +83,7 @@ check "LaTeX: and says so" has "$(said "$dir/doc.out")" 'empty holds no code.sni
 printf '%s\n' "// A" "$(head -c 70000 /dev/zero | tr '\0' x)" >"$dir/long.c"
 latex "$dir" -shell-escape '\snipcutlisting{long.c}{A}{B}'
 check "LaTeX: a line too long fails" test $? -ne 0
-check "LaTeX: with snipcut's message" has "$(said "$dir/doc.out")" 'snipcut -file long.c failed: snipcut: token too long'
+check "LaTeX: with snipcut's message" has "$(said "$dir/doc.out")" 'cutting long.c failed: snipcut: token too long'
 printf '```{.c snipcut="nosuch.c A B"}\n```\n' >"$dir/missing.md"
 out=$(cd "$dir" && pandoc --lua-filter "$filter" -t native missing.md 2>&1)
 check "Markdown: a missing source fails" test $? -ne 0
@@ -149,7 +149,7 @@ check "and the rest is typeset" has "$(pdftext "$dir/doc.pdf" 2>/dev/null)" '7 f
 latex "$dir" -shell-escape '\snipcutlisting{}{A}{B}'
 check "an empty source is named as such" has "$(said "$dir/doc.out")" '\snipcutlisting needs a source file: its first argument is empty'
 latex "$dir" -shell-escape '\snipcutlisting[program=./nosuch-snipcut]{greet.c}{BEGIN}{END}'
-check "a program that is missing is reported" has "$(said "$dir/doc.out")" 'snipcut -file greet.c failed:'
+check "a program that is missing is reported" has "$(said "$dir/doc.out")" 'cutting greet.c failed: sh: 1: ./nosuch-snipcut: not found'
 
 # Inside other commands' arguments, and in beamer frames that are not fragile.
 latex "$dir" -shell-escape '\newcommand\csnip[3]{\snipcutlisting[language=C]{#1}{#2}{#3}}
@@ -178,7 +178,7 @@ check "a source found through TEXINPUTS" has "$text" '2 through TEXINPUTS'
 check "\lstname is the source" has "$text" 'NAME:t.c'
 
 # Runs only when something changed; runs of listings that went are removed.
-printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut "$@"' >"$dir/counting"
+printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut-excerpts "$@"' >"$dir/counting"
 chmod +x "$dir/counting"
 export COUNT="$dir/count"
 rm -rf "$dir/doc.snipcut" "$COUNT"
@@ -202,8 +202,115 @@ check "to the same text" test "$(pdftext "$dir/doc.pdf")" = "$(cat "$dir/escaped
 printf '%s\n' '// more' >>"$dir/two.c"
 latex "$dir" -no-shell-escape '\snipcutset{frozen}\snipcutlisting[dedent]{two.c}{X}{Y}\snipcutlisting{greet.c}{A}{B}'
 check "frozen stops on a stale run" test $? -ne 0
-check "saying the source changed" has "$(said "$dir/doc.out")" 'frozen: two.c changed since its excerpt was cut'
+check "saying the source changed" has "$(said "$dir/doc.out")" "frozen: no kept run cuts '// X' and '// Y' out of two.c as it is now"
 check "and on a missing one" has "$(said "$dir/doc.out")" "frozen: no kept run cuts '// A' and '// B' out of greet.c"
+
+# Every engine typesets the same text, from one run of the program a listing.
+dir="$work/engines"
+mkdir -p "$dir"
+cp "$work/examples/greet.c" "$dir/"
+body='\snipcutlisting{greet.c}{BEGIN}{END}'
+latex "$dir" -shell-escape "$body"
+pdftext "$dir/doc.pdf" >"$dir/pdflatex.txt"
+for engine in xelatex lualatex; do
+    rm -rf "$dir/doc.snipcut" "$dir/doc.snipcut.keep"
+    (cd "$dir" && $engine -shell-escape -interaction=nonstopmode doc.tex >doc.out 2>&1)
+    check "$engine typesets" test $? -eq 0
+    check "$engine gives pdflatex's text" test "$(pdftext "$dir/doc.pdf")" = "$(cat "$dir/pdflatex.txt")"
+done
+
+# The source is the file TeX finds: beside an \import'ed file first, through TEXINPUTS as TeX
+# looks there; a path may be made with macros.
+dir="$work/find"
+mkdir -p "$dir/chap" "$dir/lib" "$dir/src"
+printf '%s\n' '// A' 'top' '// B' >"$dir/a.c"
+printf '%s\n' '// A' 'chapter' '// B' >"$dir/chap/a.c"
+printf '%s\n' '// A' 'lib' '// B' >"$dir/lib/b.c"
+printf '%s\n' '// A' 'lib c' '// B' >"$dir/lib/c.c"
+printf '%s\n' '// A' 'top c' '// B' >"$dir/c.c"
+printf '%s\n' '// A' 'made' '// B' >"$dir/src/m.c"
+printf '%s\n' 'C\snipcutlisting{a.c}{A}{B}' >"$dir/chap/ch.tex"
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\usepackage{import}' \
+    '\lstset{numbers=left}' '\newcommand\codedir{src}' '\begin{document}' \
+    'T\snipcutlisting{a.c}{A}{B}' '\subimport{chap/}{ch}' 'L\snipcutlisting{b.c}{A}{B}' \
+    'M\snipcutlisting{\codedir/m.c}{A}{B}' 'S\snipcutlisting{c.c}{A}{B}' \
+    'P\lstinputlisting{c.c}' '\end{document}' >"$dir/doc.tex"
+(cd "$dir" && TEXINPUTS="./lib:$TEXINPUTS" pdflatex -shell-escape -interaction=nonstopmode doc.tex >doc.out 2>&1)
+text=$(pdftext "$dir/doc.pdf" 2>/dev/null | grep -v '^$' | tr '\n' '|')
+check "the top file's own source" has "$text" '|2 top|'
+check "\subimport cuts the file beside the chapter" has "$text" '|2 chapter|'
+check "a source found through TEXINPUTS=./lib:" has "$text" '|2 lib|'
+check "a path made with a macro" has "$text" '|2 made|'
+shown=$(sed -n 's/.*|S|1 [^|]*|2 \([^|]*\)|.*/\1/p' <<<"$text")
+check "the file \lstinputlisting shows is the one cut" has "$text" "P|1 // A|2 $shown|"
+
+# Keys: listings' in \snipcutset and as package options, a name of the document's own, the
+# marker lines left out, a tab-aware dedent, one float for several excerpts.
+dir="$work/keys"
+mkdir -p "$dir"
+printf '%s\n' '// X' 'one' '// Y' 'between' '// X' 'two' '// Y' >"$dir/two.c"
+printf '\t// X\n    \tfirst\n        second\n\t// Y\n' >"$dir/tabs.c"
+printf '%s\n' '\documentclass{article}' '\usepackage[numbers=left,frame=single]{snipcut}' \
+    '\snipcutset{basicstyle=\ttfamily,columns=fullflexible}' '\begin{document}' \
+    'N\snipcutlisting[name=given,title=NAME:\lstname]{two.c}{X}{Y}' \
+    'I\snipcutlisting[markers=false]{two.c}{X}{Y}' \
+    'D\snipcutlisting[dedent]{tabs.c}{X}{Y}' \
+    'F\snipcutlisting[float=h,caption={Both}]{two.c}{X}{Y}' '\end{document}' >"$dir/doc.tex"
+(cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode doc.tex >doc.out 2>&1)
+check "listings keys as package options and in \snipcutset" test $? -eq 0
+text=$(pdftext "$dir/doc.pdf" 2>/dev/null | grep -v '^$' | tr '\n' '|')
+check "a name of the document's own wins" has "$text" 'NAME:given'
+check "markers=false leaves out the marker lines" has "$text" 'I|2 one|6 two|'
+check "dedent expands tabs first" has "$(cat "$dir"/doc.snipcut/*/code.snippet)" $'// ...\nfirst\nsecond\n// ...'
+check "a float of two excerpts is one float" test "$(grep -o 'Listing [0-9]*: Both' <<<"$text" | wc -l)" = 1
+check "holding both" has "$text" 'Listing 1: Both|1 // ...|2 one|3 // ...|5 // ...|6 two|7 // ...|'
+latex "$dir" -shell-escape '\snipcutset{outdir=~/runs}\snipcutlisting{two.c}{X}{Y}'
+check "outdir=~ is refused" has "$(said "$dir/doc.out")" 'outdir=~/runs: give the directory as -output-directory got it'
+check "and makes no directory named ~" test ! -e "$dir/~"
+
+# The tidy removes only runs it made, follows no link, and keeps the runs of files that
+# \includeonly leaves out.
+dir="$work/tidy"
+mkdir -p "$dir/elsewhere"
+cp "$work/examples/greet.c" "$dir/"
+printf '%s\n' '// X' 'one' '// Y' >"$dir/two.c"
+printf '%s\n' '\snipcutlisting{two.c}{X}{Y}' >"$dir/ch1.tex"
+printf '%s\n' '\snipcutlisting{greet.c}{BEGIN}{END}' >"$dir/ch2.tex"
+book() { # INCLUDEONLY
+    printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' "\\includeonly{$1}" \
+        '\begin{document}' '\include{ch1}' '\include{ch2}' '\end{document}' >"$dir/book.tex"
+    (cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode book.tex >book.out 2>&1)
+}
+book ch1,ch2
+check "two runs" test "$(ls "$dir/book.snipcut" | wc -l)" = 2
+printf '%s\n' 'mine' >"$dir/book.snipcut/notes.txt"
+book ch1
+check "\includeonly keeps the runs of the files it leaves out" test "$(ls -d "$dir"/book.snipcut/*/ | wc -l)" = 2
+check "and a file of the user's" test -f "$dir/book.snipcut/notes.txt"
+book ch1,ch2
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\begin{document}' \
+    '\snipcutlisting{two.c}{X}{Y}' '\end{document}' >"$dir/book.tex"
+(cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode book.tex >book.out 2>&1)
+check "a listing that went loses its run" test "$(ls -d "$dir"/book.snipcut/*/ | wc -l)" = 1
+mv "$dir/book.snipcut" "$dir/elsewhere/runs"
+ln -s elsewhere/runs "$dir/book.snipcut"
+mkdir -p "$dir/elsewhere/runs/not-ours"
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\begin{document}' \
+    '\snipcutlisting{greet.c}{BEGIN}{END}' '\end{document}' >"$dir/book.tex"
+(cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode book.tex >book.out 2>&1)
+check "a linked run directory is not tidied" test "$(ls -d "$dir"/elsewhere/runs/*/ | wc -l)" = 3
+
+# A kept run cut short is named as such.
+dir="$work/kept"
+mkdir -p "$dir"
+cp "$work/examples/greet.c" "$dir/"
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}'
+for index in "$dir"/doc.snipcut/*/excerpts; do head -n 2 "$index" >"$index.short" && mv "$index.short" "$index"; done
+latex "$dir" -no-shell-escape '\snipcutset{frozen}\snipcutlisting{greet.c}{BEGIN}{END}'
+check "a kept run cut short stops a frozen build" test $? -ne 0
+check "saying it cannot be read" has "$(said "$dir/doc.out")" 'cannot be read (cut short)'
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}'
+check "and is cut again with shell escape" has "$(pdftext "$dir/doc.pdf")" '7 for (int i = 1; i < argc; i++)'
 
 # latexmk sees the source, reruns after an edit, and cleans up with the documented rule.
 dir="$work/latexmk"
@@ -234,7 +341,7 @@ check "and the source tree gains nothing" test "$(ls -A "$dir/tree")" = "$before
 sed 's/outdir=..\/build/outdir=..\/build\/doc.pdf/' "$dir/tree/doc.tex" >"$dir/tree/nowhere.tex"
 (cd "$dir/tree" && pdflatex -shell-escape -interaction=nonstopmode -output-directory=../build nowhere.tex >"$dir/out" 2>&1)
 check "a run directory that cannot be made says why" has "$(said "$dir/build/nowhere.log")" \
-    "snipcut -file greet.c failed: mkdir: cannot create directory"
+    "cutting greet.c failed: mkdir ../build/doc.pdf/nowhere.snipcut/"
 
 # The Pandoc filter: every excerpt its own block and number, the block's own settings, paths
 # from the Markdown file, failures named by file and line, nothing left behind.

@@ -167,7 +167,7 @@ TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
     // A link to a run elsewhere is not followed.
     ASSERT_EQ(run({"--into", "elsewhere/run", "s.c", "A", "B"}).status, 0);
     std::filesystem::create_directory_symlink(dir.path / "elsewhere/run", dir.path / "root/link");
-    writeFile(dir / "root/keep", "kept\n");
+    writeFile(dir / "root.keep", "kept\n");
     Result r = run({"--tidy", "root"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -211,7 +211,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
               "  --strict        an excerpt whose end marker never comes is an error\n"
-              "  --tidy ROOT     remove the run directories in ROOT that ROOT/keep does not "
+              "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not "
               "name\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
