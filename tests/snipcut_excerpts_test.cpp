@@ -211,6 +211,8 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
               "  --strict        an excerpt whose end marker never comes is an error\n"
+              "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS "
+              "is set\n"
               "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not "
               "name\n"
               "  --help          show this help\n"
