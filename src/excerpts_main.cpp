@@ -30,7 +30,9 @@ constexpr std::string_view usageText =
     "\n"
     "  --into DIR      write code.snippet and code.lineno as snipcut does, and the index\n"
     "                  'excerpts', into DIR (made when missing); print the index\n"
-    "  --json          print the excerpts as JSON (what is printed without --into)\n"
+    "  --with-text     print the index, then the excerpts' text as code.snippet holds it\n"
+    "  --json          print the excerpts as JSON (what is printed without --into and\n"
+    "                  --with-text)\n"
     "  --dedent        remove the indentation that each excerpt's lines share\n"
     "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
     "  --no-markers    leave out each excerpt's two // ... lines\n"
@@ -40,12 +42,14 @@ constexpr std::string_view usageText =
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
+    "A failed cut is told in the index where one is printed, on standard error otherwise.\n"
     "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage error.\n";
 
 struct Arguments {
     std::string into;
     std::string tidy;
     bool json = false;
+    bool withText = false;
     bool strict = false;
     bool kpsewhich = false;
     Shape shape;
@@ -102,6 +106,8 @@ Arguments parseArguments(int argc, char** argv) {
             args.shape.tabSize = size;
         } else if (options && arg == "--json") {
             args.json = true;
+        } else if (options && arg == "--with-text") {
+            args.withText = true;
         } else if (options && arg == "--dedent") {
             args.shape.dedent = true;
         } else if (options && arg == "--no-markers") {
@@ -206,20 +212,25 @@ int main(int argc, char** argv) {
                     ": no end marker line // " + args.words[2] + " after this start marker";
     }
     Excerpts cut = shaped(raw, args.shape);
-    int status = cut.error.empty() ? 0 : 1;
+    // Where the index is printed, a failure is told there, and standard error stays quiet.
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, cut, path)) {
             say(STDOUT_FILENO, "snipcut-excerpts 1\nerror " + describe(failed) + "\nend\n");
-            say(STDERR_FILENO, "snipcut-excerpts: " + describe(failed) + "\n");
             return 1;
         }
-        say(STDOUT_FILENO, indexText(cut));
+    }
+    if (!args.into.empty() || args.withText) {
+        say(STDOUT_FILENO, indexText(cut) + (args.withText && cut.error.empty() ? cut.text : ""));
     }
     if (!cut.error.empty()) {
-        say(STDERR_FILENO, cut.error + "\n");
-    } else if (args.json || args.into.empty()) {
+        if (args.into.empty() && !args.withText) {
+            say(STDERR_FILENO, cut.error + "\n");
+        }
+        return 1;
+    }
+    if (args.json || (args.into.empty() && !args.withText)) {
         say(STDOUT_FILENO, jsonText(cut, source, args.words[1], args.words[2]));
     }
-    return status;
+    return 0;
 }

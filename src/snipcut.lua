@@ -9,17 +9,29 @@
 -- one block, numbered from the source's line of its first line (numberLines and startFrom);
 -- the block's other classes and attributes stay, and a startFrom of its own wins.
 --
--- Attributes beside snipcut: dedent (strip the white space common to the excerpt's lines),
+-- Attributes beside snipcut: dedent (remove the indentation the excerpt's lines share, tabs
+-- expanded to tabsize columns, 8 unless given), markers="false" (leave out the // ... lines),
 -- strict (an excerpt without its end marker is an error, not a warning), numbers="false".
--- Metadata sets the defaults: snipcut-program, snipcut-dedent, snipcut-strict,
--- snipcut-numbers.
+-- Metadata sets the defaults: snipcut-dedent, snipcut-tabsize, snipcut-markers,
+-- snipcut-strict, snipcut-numbers.
 --
--- snipcut runs through sh, which only starts it in a temporary directory: every word is an
--- argument of its own, so nothing in one is read as shell syntax.
+-- snipcut-excerpts cuts each block's excerpts in one run, started directly, without a shell.
+-- The program is the one that the person running pandoc chose, never the document's: the
+-- environment variable SNIPCUT_EXCERPTS, a path relative to the working directory, or
+-- snipcut-excerpts on PATH.
 
-local settings = { program = 'snipcut', dedent = false, strict = false, numbers = true }
-local blocks = 0
-local places = nil -- FILE:LINE of each snipcut block, in document order
+local settings = { dedent = false, tabsize = '8', markers = true, strict = false, numbers = true }
+local program = os.getenv('SNIPCUT_EXCERPTS') or ''
+if program == '' then
+  program = 'snipcut-excerpts'
+elseif program:find('/') and not pandoc.path.is_absolute(program) then
+  program = pandoc.path.normalize(pandoc.path.join({ pandoc.system.get_working_directory(),
+    program }))
+end
+
+local blocks = 0     -- snipcut blocks met so far
+local places = nil   -- FILE and LINE of each snipcut block, in document order
+local failed = false -- a block failed: pandoc fails once every block was tried
 
 local function flag(value, default)
   if value == nil then
@@ -42,19 +54,36 @@ local function read(path)
   return bytes
 end
 
--- Where each snipcut block stands: the lines of the input files that give the attribute, in
--- order, since Pandoc keeps no source positions of its own.
+-- Where each snipcut block stands, from Pandoc's own readers: each input file read alone
+-- tells which blocks are its own, and CommonMark's source positions give their lines.
 local function findPlaces()
   local found = {}
+  local function snipcutBlocks(doc, each)
+    doc:walk({ CodeBlock = function(block)
+      if block.attributes.snipcut then
+        each(block)
+      end
+    end })
+  end
   for _, name in ipairs(PANDOC_STATE.input_files) do
     local text = name ~= '-' and read(name)
     if text then
-      local number = 0
-      for line in (text .. '\n'):gmatch('([^\n]*)\n') do
-        number = number + 1
-        if line:find('snipcut%s*=') then
-          found[#found + 1] = { file = name, line = number }
-        end
+      local ok, doc = pcall(pandoc.read, text, 'markdown')
+      local lines = {}
+      local positioned, sourced = pcall(pandoc.read, text, 'commonmark_x+sourcepos')
+      if positioned then
+        snipcutBlocks(sourced, function(block)
+          lines[#lines + 1] = tonumber((block.attributes['data-pos'] or ''):match('^(%d+):'))
+        end)
+      end
+      local own = {}
+      if ok then
+        snipcutBlocks(doc, function() own[#own + 1] = { file = name } end)
+      end
+      for i, place in ipairs(own) do
+        -- Lines only where both readers see the same blocks.
+        place.line = #lines == #own and lines[i] or nil
+        found[#found + 1] = place
       end
     end
   end
@@ -63,13 +92,13 @@ end
 
 local function place()
   places = places or findPlaces()
-  return places[blocks] or { file = PANDOC_STATE.input_files[1] or '-', line = nil }
+  local input = PANDOC_STATE.input_files
+  return places[blocks] or { file = #input == 1 and input[1] or '-', line = nil }
 end
 
--- Never called inside with_temporary_directory, which would be left behind by the exit.
 local function fail(where, message)
   io.stderr:write('snipcut.lua: ', where, ': ', message, '\n')
-  os.exit(1)
+  failed = true
 end
 
 local function warn(where, message)
@@ -116,84 +145,36 @@ local function split(value)
   return words
 end
 
--- Runs snipcut in `dir` with `input` on its standard input; answers its status and what it
--- said on standard error.
-local function run(dir, args, input)
-  local script = 'cd "$1" && shift && exec "$@" 2>&1'
-  local argv = { '-c', script, 'sh', dir, settings.program }
-  for _, arg in ipairs(args) do
-    argv[#argv + 1] = arg
-  end
-  local ok, result = pcall(pandoc.pipe, 'sh', argv, input or '')
-  if ok then
-    return 0, result
-  end
-  if type(result) == 'table' or type(result) == 'userdata' then
-    return result.error_code or 1, result.output or ''
-  end
-  return 1, tostring(result)
-end
-
--- The source from its line `first` (counting from 1) to its end.
-local function from(source, first)
-  local at = 1
-  for _ = 2, first do
-    at = source:find('\n', at, true)
-    if not at then
-      return ''
+-- Runs the program with `args`; answers its index and text, or nil and what went wrong.
+local function excerpts(args)
+  local ok, result = pcall(pandoc.pipe, program, args, '')
+  local output = ok and result or (type(result) ~= 'string' and result.output) or ''
+  local index, text = output:match('^(snipcut%-excerpts 1\n.-end\n)(.*)$')
+  if not index then
+    if ok or output ~= '' then
+      return nil, program .. ' gave no index: ' .. output:gsub('\n$', '')
     end
-    at = at + 1
+    local code = type(result) ~= 'string' and result.error_code
+    return nil, program .. (code and (' failed with status ' .. tostring(code)) or
+      (' could not run: ' .. tostring(result)))
   end
-  return source:sub(at)
-end
-
--- Where each excerpt starts in the source and how many lines it has, found by snipcut itself
--- on what follows each excerpt, so that its rules for marker lines are the only ones. `skipped`
--- is the first excerpt's count, and `total` the lines of all of them.
-local function excerpts(dir, bytes, start, stop, skipped, total)
-  local function count(word, first)
-    local status = run(dir, { '-start=' .. word, '-end=' .. stop, '-file=/dev/stdin' },
-      from(bytes, first))
-    return status == 0 and tonumber(read(pandoc.path.join({ dir, 'code.lineno' })) or '') or nil
+  local error = index:match('\nerror ([^\n]*)\n')
+  if error then
+    return nil, error
   end
-  local found, used, first = {}, 0, skipped + 1
-  while used < total do
-    local inside = count(stop, first + 1)
-    if not inside then
-      found[#found + 1] = { first = first, length = total - used, open = true }
-      break
-    end
-    found[#found + 1] = { first = first, length = inside + 2 }
-    used = used + inside + 2
-    if used >= total then
-      break
-    end
-    first = first + inside + 2 + (count(start, first + inside + 2) or 0)
+  local found = {}
+  for line, first, last, closed in index:gmatch('\nexcerpt (%d+) (%d+) (%d+) ([01])') do
+    found[#found + 1] = { line = tonumber(line), first = tonumber(first),
+      last = tonumber(last), closed = closed == '1' }
+  end
+  local lines = {}
+  for line in text:gmatch('([^\n]*)\n') do
+    lines[#lines + 1] = line
+  end
+  for _, excerpt in ipairs(found) do
+    excerpt.text = table.concat({ table.unpack(lines, excerpt.first, excerpt.last) }, '\n')
   end
   return found
-end
-
-local function dedent(lines)
-  local common = nil
-  for _, line in ipairs(lines) do
-    if line:find('[^ \t]') then
-      local lead = line:match('^[ \t]*')
-      if not common then
-        common = lead
-      end
-      while lead:sub(1, #common) ~= common do
-        common = common:sub(1, -2)
-      end
-    end
-  end
-  if not common or common == '' then
-    return lines
-  end
-  local out = {}
-  for i, line in ipairs(lines) do
-    out[i] = line:sub(1, #common) == common and line:sub(#common + 1) or line:gsub('^[ \t]*', '')
-  end
-  return out
 end
 
 local function where(block, at)
@@ -203,6 +184,9 @@ local function where(block, at)
   end
   return name
 end
+
+local own = { snipcut = true, dedent = true, tabsize = true, markers = true, strict = true,
+  numbers = true }
 
 local function cut(block)
   local value = block.attributes.snipcut
@@ -214,11 +198,11 @@ local function cut(block)
   local here = where(block, at)
   local words, malformed = split(value)
   if not words then
-    fail(here, 'snipcut="' .. value .. '": ' .. malformed)
+    return fail(here, 'snipcut="' .. value .. '": ' .. malformed)
   end
   local source, start, stop = words[1], words[2], words[3]
   if source == '' then
-    fail(here, 'snipcut="' .. value .. '": the source is empty')
+    return fail(here, 'snipcut="' .. value .. '": the source is empty')
   end
   local base = (at.file and at.file ~= '-') and pandoc.path.directory(at.file) or '.'
   local path = source
@@ -227,48 +211,35 @@ local function cut(block)
       source }))
   end
   local strict = flag(block.attributes.strict, settings.strict)
-  local cutDedent = flag(block.attributes.dedent, settings.dedent)
   local numbers = flag(block.attributes.numbers, settings.numbers)
-
-  local parts, failure = pandoc.system.with_temporary_directory('snipcut', function(dir)
-    local status, said = run(dir, { '-start=' .. start, '-end=' .. stop, '-file=' .. path })
-    if status ~= 0 then
-      -- snipcut's own message, without its time stamp
-      local message = said:gsub('^%d+/%d+/%d+ %d+:%d+:%d+ ', ''):gsub('\n$', '')
-      if message:find('^open ') and base ~= '.' then
-        message = message .. ' (' .. source .. ' is relative to ' .. base .. ')'
-      end
-      return nil, message
-    end
-    local text = read(pandoc.path.join({ dir, 'code.snippet' })) or ''
-    if text == '' then
-      return nil, 'no excerpt between "// ' .. start .. '" and "// ' .. stop .. '" in ' .. path
-    end
-    local lines = {}
-    for line in text:gmatch('([^\n]*)\n') do
-      lines[#lines + 1] = line
-    end
-    local skipped = tonumber(read(pandoc.path.join({ dir, 'code.lineno' })) or '') or 0
-    local found = excerpts(dir, read(path) or '', start, stop, skipped, #lines)
-    local result, offset = {}, 0
-    for _, excerpt in ipairs(found) do
-      local own = { table.unpack(lines, offset + 1, offset + excerpt.length) }
-      offset = offset + excerpt.length
-      result[#result + 1] = { first = excerpt.first, open = excerpt.open,
-        lines = cutDedent and dedent(own) or own }
-    end
-    return result
-  end)
-  if not parts then
-    fail(here, failure)
+  local args = { '--with-text' }
+  if flag(block.attributes.dedent, settings.dedent) then
+    args[#args + 1] = '--dedent'
+    args[#args + 1] = '--tab-size=' .. (block.attributes.tabsize or settings.tabsize)
+  end
+  if not flag(block.attributes.markers, settings.markers) then
+    args[#args + 1] = '--no-markers'
+  end
+  for _, word in ipairs({ '--', path, start, stop }) do
+    args[#args + 1] = word
   end
 
+  local parts, failure = excerpts(args)
+  if not parts then
+    if failure:find('^open ') and base ~= '.' then
+      failure = failure .. ' (' .. source .. ' is relative to ' .. base .. ')'
+    end
+    return fail(here, failure)
+  end
+  if #parts == 0 then
+    return fail(here, 'no excerpt between "// ' .. start .. '" and "// ' .. stop .. '" in ' .. path)
+  end
   local last = parts[#parts]
-  if last.open then
+  if not last.closed then
     local message = 'no end marker "// ' .. stop .. '" follows the excerpt of ' .. source ..
-      ' that starts at its line ' .. last.first .. ': the block runs to the end of the file'
+      ' that starts at its line ' .. last.line .. ': the block runs to the end of the file'
     if strict then
-      fail(here, message)
+      return fail(here, message)
     end
     warn(here, message)
   end
@@ -277,22 +248,21 @@ local function cut(block)
   for i, part in ipairs(parts) do
     local attributes = {}
     for key, item in pairs(block.attributes) do
-      if key ~= 'snipcut' and key ~= 'dedent' and key ~= 'strict' and key ~= 'numbers' then
+      if not own[key] then
         attributes[key] = item
       end
     end
     local classes = pandoc.List(block.classes)
     if numbers then
       if i > 1 or not attributes.startFrom then
-        attributes.startFrom = tostring(part.first)
+        attributes.startFrom = tostring(part.line)
       end
       if not classes:includes('numberLines') then
         classes:insert('numberLines')
       end
     end
-    local text = table.concat(part.lines, '\n')
-    texts[#texts + 1] = text
-    result[#result + 1] = pandoc.CodeBlock(text,
+    texts[#texts + 1] = part.text
+    result[#result + 1] = pandoc.CodeBlock(part.text,
       pandoc.Attr(i == 1 and block.identifier or '', classes, attributes))
   end
   -- A block filled by hand or by an earlier tool is fine while it holds the excerpt.
@@ -304,11 +274,23 @@ end
 
 local function configure(meta)
   if meta['snipcut-program'] then
-    settings.program = pandoc.utils.stringify(meta['snipcut-program'])
+    warn(PANDOC_STATE.input_files[1] or '-', 'snipcut-program in the metadata is ignored: '
+      .. 'a document does not choose what runs; set SNIPCUT_EXCERPTS')
   end
   settings.dedent = flag(meta['snipcut-dedent'], settings.dedent)
+  if meta['snipcut-tabsize'] then
+    settings.tabsize = pandoc.utils.stringify(meta['snipcut-tabsize'])
+  end
+  settings.markers = flag(meta['snipcut-markers'], settings.markers)
   settings.strict = flag(meta['snipcut-strict'], settings.strict)
   settings.numbers = flag(meta['snipcut-numbers'], settings.numbers)
 end
 
-return { { Meta = configure }, { CodeBlock = cut } }
+-- Every block is tried, and every failure told, before pandoc stops.
+local function finish()
+  if failed then
+    os.exit(1)
+  end
+end
+
+return { { Meta = configure }, { CodeBlock = cut }, { Pandoc = finish } }

@@ -371,5 +371,32 @@ check "filter: an unclosed quote is named" has "$out" "snipcut.lua: docs/quote.m
 check "filter: failures leave no temporary directory" test -z "$(ls -A "$dir/tmp")"
 printf '%s\n' '---' 'snipcut-program: ./nosuch-snipcut' '---' '```{.c snipcut="two.c X Y"}' '```' >"$dir/docs/program.md"
 out=$(cd "$dir" && native docs/program.md 2>&1)
-check "filter: snipcut-program names the program" has "$out" 'nosuch-snipcut'
+check "filter: the document does not choose the program" has "$out" 'snipcut-program in the metadata is ignored'
+check "filter: and the block is cut all the same" has "$out" '"// ...\none\n// ..."'
+printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut-excerpts "$@"' >"$dir/counting"
+chmod +x "$dir/counting"
+rm -f "$COUNT"
+out=$(cd "$dir" && SNIPCUT_EXCERPTS=./counting native docs/a.md 2>&1)
+check "filter: SNIPCUT_EXCERPTS names it, relative to the working directory" test "$(wc -l <"$COUNT")" = 3
+printf '%s\n' '#!/bin/sh' 'exit 3' >"$dir/silent"
+chmod +x "$dir/silent"
+out=$(cd "$dir" && SNIPCUT_EXCERPTS=./silent native docs/program.md 2>&1)
+check "filter: a program that fails without a word is named" has "$out" "docs/program.md:4: $dir/silent failed with status 3"
+
+# Several input files: each block's file and line come from Pandoc's own reading of each file,
+# and every failing block is told in one run.
+mkdir -p "$dir/a" "$dir/b"
+printf '%s\n' '// X' 'in a' '// Y' >"$dir/a/s.c"
+printf '%s\n' '// X' 'in b' '// Y' >"$dir/b/s.c"
+printf '%s\n' 'Write `snipcut="s.c X Y"` in a block.' '' '```{.c snipcut="s.c X Y"}' '```' >"$dir/a/one.md"
+printf '%s\n' '# Two' '' '```{.c snipcut="s.c X Y"}' '```' >"$dir/b/two.md"
+out=$(cd "$dir" && native a/one.md b/two.md 2>&1)
+check "filter: several files, each block's source beside its file" has "$out" '"// ...\nin a\n// ..." , Header 1 ( "two" , [] , [] ) [ Str "Two" ] , CodeBlock ( "" , [ "c" , "numberLines" ] , [ ( "startFrom" , "1" ) ] ) "// ...\nin b\n// ..."'
+printf '%s\n' 'Prose' '' '```{.c snipcut="s.c X Y"}' '```' '' '```{.c snipcut="nosuch.c X Y"}' '```' >"$dir/a/three.md"
+printf '%s\n' '# Four' '' '```{.c snipcut="gone.c X Y"}' '```' >"$dir/b/four.md"
+out=$(cd "$dir" && native a/three.md b/four.md 2>&1)
+check "filter: the first failure, named by its file and line" has "$out" 'snipcut.lua: a/three.md:6: open '
+check "filter: and the second, in another file" has "$out" 'snipcut.lua: b/four.md:3: open '
+(cd "$dir" && pandoc --lua-filter "$filter" -t native a/three.md b/four.md >/dev/null 2>&1)
+check "filter: and pandoc fails" test $? -ne 0
 checks_done

@@ -56,7 +56,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          {"--into", "run", "--strict", "s.c", "A", "B"},
          1,
          "snipcut-excerpts 1\nerror s.c:5: no end marker line // B after this start marker\nend\n",
-         "s.c:5: no end marker line // B after this start marker\n",
+         "",
          {}},
         {"no excerpt",
          {"s.c", "Q", "B"},
@@ -69,14 +69,26 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          {"--into", "run", "nosuch.c", "A", "B"},
          1,
          "snipcut-excerpts 1\nerror open nosuch.c: no such file or directory\nend\n",
-         "open nosuch.c: no such file or directory\n",
+         "",
          {{"run/code.snippet", ""}}},
         {"a directory it cannot make",
          {"--into", "s.c/run", "s.c", "A", "B"},
          1,
          "snipcut-excerpts 1\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
              "\nend\n",
-         "snipcut-excerpts: mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) + "\n",
+         "",
+         {}},
+        {"the index and the text",
+         {"--with-text", "--no-markers", "s.c", "A", "B"},
+         0,
+         "snipcut-excerpts 1\nexcerpt 3 1 1 1\nexcerpt 6 2 2 0\nend\n\tone\n\ttwo\n",
+         "",
+         {}},
+        {"the index with a failure",
+         {"--with-text", "nosuch.c", "A", "B"},
+         1,
+         "snipcut-excerpts 1\nerror open nosuch.c: no such file or directory\nend\n",
+         "",
          {}},
         {"-- ends the options",
          {"--", "-s.c", "A", "B"},
@@ -141,8 +153,8 @@ TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
     std::filesystem::rename(dir.path / "run/code.lineno.d", dir.path / "run/code.lineno");
     Result r = launch(how);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "snipcut-excerpts: open run/code.lineno: " +
-                         testing_helpers::reasonText(EISDIR) + "\n");
+    EXPECT_EQ(r.out, "snipcut-excerpts 1\nerror open run/code.lineno: " +
+                         testing_helpers::reasonText(EISDIR) + "\nend\n");
     EXPECT_FALSE(readFile(dir / "run/excerpts"));
 }
 
@@ -206,7 +218,10 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --into DIR      write code.snippet and code.lineno as snipcut does, and the "
               "index\n"
               "                  'excerpts', into DIR (made when missing); print the index\n"
-              "  --json          print the excerpts as JSON (what is printed without --into)\n"
+              "  --with-text     print the index, then the excerpts' text as code.snippet holds "
+              "it\n"
+              "  --json          print the excerpts as JSON (what is printed without --into and\n"
+              "                  --with-text)\n"
               "  --dedent        remove the indentation that each excerpt's lines share\n"
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
@@ -218,6 +233,8 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
+              "A failed cut is told in the index where one is printed, on standard error "
+              "otherwise.\n"
               "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage "
               "error.\n");
 }
