@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times a LaTeX document of N listings (default 200) cut by snipcut.sty: the first pass, which
-# runs snipcut for each, a later pass, which typesets the kept runs, and the same listings with
-# \lstinputlisting. Usage: bench/documents.sh [N]   (needs hyperfine, pdflatex, cmake)
+# runs snipcut-excerpts for each, a later pass, which typesets the kept runs, and the same
+# listings with \lstinputlisting; the Pandoc filter on N blocks against the blocks pasted; and
+# one source of 500 and of 2,000 excerpts. Usage: bench/documents.sh [N]   (needs hyperfine,
+# pdflatex, pandoc, cmake)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -34,3 +36,29 @@ hyperfine --runs "${RUNS:-5}" --export-markdown documents.md \
   --prepare true -n "later pass, $count listings" "$latex cut.tex" \
   --prepare true -n "\\lstinputlisting, $count listings" "$latex plain.tex"
 cat documents.md
+
+# The Pandoc filter on COUNT blocks, each its own source, against pandoc on the same blocks
+# pasted, numbered as the filter numbers them.
+{
+  for i in $(seq "$count"); do printf '```{.c snipcut="s%d.c BEGIN END"}\n```\n\n' "$i"; done
+} >cut.md
+{
+  for i in $(seq "$count"); do
+    printf '```{.c .numberLines startFrom="11"}\n'
+    sed -n '11,30p' "s$i.c" | sed '1s/.*/\/\/ .../;$s/.*/\/\/ .../'
+    printf '```\n\n'
+  done
+} >plain.md
+hyperfine --runs "${RUNS:-5}" --export-markdown filter.md \
+  -n "snipcut.lua, $count blocks" "pandoc --lua-filter $root/src/snipcut.lua cut.md -o cut.html" \
+  -n "pasted, $count blocks" "pandoc plain.md -o plain.html"
+cat filter.md
+
+# One source with many excerpts: the cost grows with the source, not with its square.
+for excerpts in 500 2000; do
+  for i in $(seq "$excerpts"); do printf '%s\n' 'a' '// B' 'one' 'two' '// E'; done >"many$excerpts.c"
+done
+hyperfine --runs "${RUNS:-5}" --warmup 2 --export-markdown many.md \
+  -n "500 excerpts" "snipcut-excerpts --into run500 many500.c B E" \
+  -n "2000 excerpts" "snipcut-excerpts --into run2000 many2000.c B E"
+cat many.md

@@ -144,15 +144,9 @@ Arguments parseArguments(int argc, char** argv) {
     return args;
 }
 
-// The file that TeX opens for `name`: where TEXINPUTS puts directories before the working
-// one, kpathsea may find another file than the one here, and kpsewhich says which. The
-// name as it is when kpsewhich finds nothing.
-std::string foundAsTex(const std::string& name) {
-    const char* texinputs = std::getenv("TEXINPUTS");
-    if (texinputs == nullptr || *texinputs == '\0' || name.find('/') != std::string::npos ||
-        name.starts_with('-')) {
-        return name;
-    }
+// Where kpathsea finds `name`, asked as TeX asks it: kpsewhich says; the name as it is when
+// kpsewhich finds nothing.
+std::string askKpsewhich(const std::string& name) {
     int out[2];
     if (pipe(out) != 0) {
         return name;
@@ -186,6 +180,41 @@ std::string foundAsTex(const std::string& name) {
         found.pop_back();
     }
     return found.empty() ? name : found;
+}
+
+// The file that TeX opens for `name`, a name without a directory: TEXINPUTS may put
+// directories before the working one, and kpathsea then finds the name there first. Plain
+// directories are looked in here; kpsewhich is asked only where an entry is more than that
+// (a tree searched with //, a variable), since it costs more than the cut.
+std::string foundAsTex(const std::string& name) {
+    const char* texinputs = std::getenv("TEXINPUTS");
+    if (texinputs == nullptr || *texinputs == '\0' || name.find('/') != std::string::npos ||
+        name.starts_with('-')) {
+        return name;
+    }
+    std::string_view entries = texinputs;
+    while (true) {
+        size_t colon = entries.find(':');
+        std::string_view entry = entries.substr(0, colon);
+        // An empty entry is the default path, which the working directory starts.
+        if (entry.empty() || entry == "." || entry == "./") {
+            break;
+        }
+        if (entry.find_first_of("!$~{}") != std::string_view::npos ||
+            entry.find("//") != std::string_view::npos) {
+            return askKpsewhich(name);
+        }
+        std::string path = std::string(entry) + (entry.ends_with('/') ? "" : "/") + name;
+        if (access(path.c_str(), F_OK) == 0) {
+            return path;
+        }
+        if (colon == std::string_view::npos) {
+            // The working directory is not on the path at all.
+            return askKpsewhich(name);
+        }
+        entries.remove_prefix(colon + 1);
+    }
+    return access(name.c_str(), F_OK) == 0 ? name : askKpsewhich(name);
 }
 
 } // namespace
