@@ -326,7 +326,7 @@ sed -i 's/Hello/Good day/' "$dir/greet.c"
 (cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
 check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Good day'
 (cd "$dir" && latexmk -c doc.tex >/dev/null 2>&1)
-check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut"
+check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut" -a ! -e "$dir/doc.snipcut.keep"
 
 # An output directory: nothing new in the source tree; a run directory that cannot be made.
 dir="$work/outdir"
