@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <span>
 
 namespace snipcut {
 
@@ -73,6 +74,29 @@ std::string dedented(std::string_view line, int drop, int tabSize) {
     return out;
 }
 
+// The first `count` lines of `rest`, taken off it.
+std::vector<std::string_view> takeLines(std::string_view& rest, std::int64_t count) {
+    std::vector<std::string_view> lines;
+    for (std::int64_t i = 0; i < count && !rest.empty(); ++i) {
+        size_t feed = rest.find('\n');
+        lines.push_back(rest.substr(0, feed));
+        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    }
+    return lines;
+}
+
+// The columns of indentation that every line with more than blanks has.
+int sharedIndent(std::span<const std::string_view> lines, int tabSize) {
+    int shared = -1;
+    for (std::string_view line : lines) {
+        int indent = indentOf(line, tabSize);
+        if (indent >= 0 && (shared < 0 || indent < shared)) {
+            shared = indent;
+        }
+    }
+    return std::max(shared, 0);
+}
+
 } // namespace
 
 Excerpts shaped(const Excerpts& cut, Shape shape) {
@@ -81,12 +105,7 @@ Excerpts shaped(const Excerpts& cut, Shape shape) {
     out.error = cut.error;
     std::string_view rest = cut.text;
     for (const Span& span : cut.spans) {
-        std::vector<std::string_view> lines;
-        for (std::int64_t i = 0; i < span.lines && !rest.empty(); ++i) {
-            size_t feed = rest.find('\n');
-            lines.push_back(rest.substr(0, feed));
-            rest.remove_prefix(feed + 1);
-        }
+        std::vector<std::string_view> lines = takeLines(rest, span.lines);
         Span kept = span;
         size_t first = 0;
         size_t last = lines.size();
@@ -96,22 +115,10 @@ Excerpts shaped(const Excerpts& cut, Shape shape) {
             kept.line += static_cast<std::int64_t>(first);
         }
         kept.lines = static_cast<std::int64_t>(last - first);
-        int drop = 0;
-        if (shape.dedent) {
-            drop = -1;
-            for (size_t i = first; i < last; ++i) {
-                int indent = indentOf(lines[i], shape.tabSize);
-                if (indent >= 0 && (drop < 0 || indent < drop)) {
-                    drop = indent;
-                }
-            }
-        }
-        for (size_t i = first; i < last; ++i) {
-            if (drop > 0) {
-                out.text += dedented(lines[i], drop, shape.tabSize);
-            } else {
-                out.text += lines[i];
-            }
+        std::span<const std::string_view> shown(lines.data() + first, last - first);
+        int drop = shape.dedent ? sharedIndent(shown, shape.tabSize) : 0;
+        for (std::string_view line : shown) {
+            out.text += drop > 0 ? dedented(line, drop, shape.tabSize) : std::string(line);
             out.text += '\n';
         }
         out.spans.push_back(kept);

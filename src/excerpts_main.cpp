@@ -16,7 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ; // declared by no POSIX header on some systems
+// Declared by no POSIX header on some systems, macOS among them.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace snipcut;
 
@@ -66,6 +67,57 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// The options without a value, and what each sets.
+bool setSwitch(Arguments& args, std::string_view arg) {
+    const std::pair<std::string_view, bool*> switches[] = {
+        {"--json", &args.json},           {"--with-text", &args.withText},
+        {"--dedent", &args.shape.dedent}, {"--strict", &args.strict},
+        {"--kpsewhich", &args.kpsewhich},
+    };
+    for (auto [name, flag] : switches) {
+        if (arg == name) {
+            *flag = true;
+            return true;
+        }
+    }
+    if (arg == "--no-markers") {
+        args.shape.markers = false;
+        return true;
+    }
+    return false;
+}
+
+// An option with a value; answers the usage error's message, or nothing.
+std::string setValue(Arguments& args, std::string_view name, const std::string& value) {
+    if (name == "--tab-size") {
+        int size = 0;
+        auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
+        if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
+            return "--tab-size takes a number from 1 to 64, not '" + value + "'";
+        }
+        args.shape.tabSize = size;
+        return "";
+    }
+    if (value.empty()) {
+        return std::string(name) + " needs a directory";
+    }
+    (name == "--into" ? args.into : args.tidy) = value;
+    return "";
+}
+
+// The words a run takes: SOURCE, START and END, or none beside --tidy. Answers -1 or the
+// usage error's status.
+int checkWords(const Arguments& args) {
+    if (!args.tidy.empty()) {
+        return args.words.empty() ? -1 : usageError("--tidy takes no other word");
+    }
+    if (args.words.size() != 3) {
+        return usageError("give SOURCE, START and END, not " + std::to_string(args.words.size()) +
+                          " words");
+    }
+    return -1;
+}
+
 Arguments parseArguments(int argc, char** argv) {
     Arguments args;
     bool options = true;
@@ -73,74 +125,31 @@ Arguments parseArguments(int argc, char** argv) {
         std::string_view arg = argv[i];
         // "--name=value" and "--name value" alike, for the options that take a value.
         std::string_view name = arg.substr(0, arg.find('='));
-        bool takesValue = name == "--into" || name == "--tab-size" || name == "--tidy";
-        std::string value;
-        if (options && takesValue) {
-            if (name.size() < arg.size()) {
-                value = arg.substr(name.size() + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
+        if (!options || arg.size() < 2 || !arg.starts_with('-')) {
+            args.words.emplace_back(arg);
+        } else if (arg == "--") {
+            options = false;
+        } else if (name == "--into" || name == "--tab-size" || name == "--tidy") {
+            if (name.size() == arg.size() && i + 1 == argc) {
                 args.exit = usageError("option " + std::string(name) + " needs a value");
                 return args;
             }
-        }
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && name == "--into") {
-            if (value.empty()) {
-                args.exit = usageError("--into needs a directory");
+            std::string value(name.size() < arg.size() ? arg.substr(name.size() + 1) : argv[++i]);
+            if (std::string problem = setValue(args, name, value); !problem.empty()) {
+                args.exit = usageError(problem);
                 return args;
             }
-            args.into = value;
-        } else if (options && name == "--tidy") {
-            args.tidy = value;
-        } else if (options && name == "--tab-size") {
-            int size = 0;
-            auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
-            if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
-                args.exit =
-                    usageError("--tab-size takes a number from 1 to 64, not '" + value + "'");
-                return args;
-            }
-            args.shape.tabSize = size;
-        } else if (options && arg == "--json") {
-            args.json = true;
-        } else if (options && arg == "--with-text") {
-            args.withText = true;
-        } else if (options && arg == "--dedent") {
-            args.shape.dedent = true;
-        } else if (options && arg == "--no-markers") {
-            args.shape.markers = false;
-        } else if (options && arg == "--strict") {
-            args.strict = true;
-        } else if (options && arg == "--kpsewhich") {
-            args.kpsewhich = true;
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            say(STDOUT_FILENO, usageText);
+        } else if (arg == "--help" || arg == "-h" || arg == "--version") {
+            say(STDOUT_FILENO,
+                arg == "--version" ? "snipcut-excerpts " SNIPCUT_VERSION "\n" : usageText);
             args.exit = 0;
             return args;
-        } else if (options && arg == "--version") {
-            say(STDOUT_FILENO, "snipcut-excerpts " SNIPCUT_VERSION "\n");
-            args.exit = 0;
-            return args;
-        } else if (options && arg.size() > 1 && arg.starts_with('-')) {
+        } else if (!setSwitch(args, arg)) {
             args.exit = usageError("unknown option " + std::string(arg));
             return args;
-        } else {
-            args.words.emplace_back(arg);
         }
     }
-    if (!args.tidy.empty()) {
-        if (!args.words.empty()) {
-            args.exit = usageError("--tidy takes no other word");
-        }
-        return args;
-    }
-    if (args.words.size() != 3) {
-        args.exit = usageError("give SOURCE, START and END, not " +
-                               std::to_string(args.words.size()) + " words");
-    }
+    args.exit = checkWords(args);
     return args;
 }
 

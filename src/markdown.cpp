@@ -84,10 +84,14 @@ std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
         auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
         std::tie(block.opening, block.openingEnd) = lineAt(doc, starts, block.line);
         block.closing = lineAt(doc, starts, block.endLine).first;
+        block.previous = lineAt(doc, starts, block.line - 1).first;
+        std::string_view beforePrevious = lineAt(doc, starts, block.line - 2).first;
+        block.previousFollowsBlank =
+            block.line <= 2 || beforePrevious.find_first_not_of(" \t>") == std::string_view::npos;
         block.closed = block.endLine - block.line - 1 == contentLines &&
                        isClosingFence(block.opening, block.closing);
-        // Indented code has no fence, and so no info string to name an excerpt with.
-        if (!block.info.empty()) {
+        // Indented code has no fence line: its first line is content.
+        if (block.endLine - block.line + 1 > contentLines && fenceRun(block.opening).second >= 3) {
             blocks.push_back(std::move(block));
         }
     }

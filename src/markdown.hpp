@@ -17,6 +17,10 @@ struct FencedBlock {
     // The fence lines as they stand in the document, without their line ends, and the opening
     // line's line end ("\r\n", "\n", or nothing at the very end); views into the document.
     std::string_view opening, closing, openingEnd;
+    // The line before the opening fence (empty for the first line), and whether the line
+    // before that is blank, container marks aside, or absent.
+    std::string_view previous;
+    bool previousFollowsBlank = false;
 };
 
 /// Where the run of ` or ~ of a fence line starts, and its length (0 when there is none).

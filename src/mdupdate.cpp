@@ -62,6 +62,37 @@ std::optional<std::string> attributeValue(std::string_view info, std::string& ma
     return std::nullopt;
 }
 
+// The value of a directive on the line before a block, `[//]: # (snipcut SOURCE START END)`:
+// a link reference definition, which renderers show nothing of; nothing when the line is none.
+std::optional<std::string> directiveLine(std::string_view line) {
+    size_t at = line.find_first_not_of(" \t>");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = line.substr(at);
+    constexpr std::string_view label = "[//]:";
+    if (!rest.starts_with(label)) {
+        return std::nullopt;
+    }
+    rest.remove_prefix(label.size());
+    size_t hash = rest.find_first_not_of(" \t");
+    if (hash == std::string_view::npos || hash == 0 || rest[hash] != '#') {
+        return std::nullopt;
+    }
+    rest.remove_prefix(hash + 1);
+    size_t open = rest.find_first_not_of(" \t");
+    size_t close = rest.find_last_not_of(" \t");
+    if (open == std::string_view::npos || open == 0 || rest[open] != '(' || rest[close] != ')') {
+        return std::nullopt;
+    }
+    std::string_view title = rest.substr(open + 1, close - open - 1);
+    constexpr std::string_view word = "snipcut";
+    if (!title.starts_with(word) || title.size() == word.size() || !isBlank(title[word.size()])) {
+        return std::nullopt;
+    }
+    return std::string(title.substr(word.size() + 1));
+}
+
 // The longest run of `fence` that an excerpt line could close a block with.
 size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence) {
     size_t longest = 0;
@@ -197,13 +228,27 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
                Updated& result, std::vector<Planned>& plans) {
     std::string malformed;
     std::optional<std::string> value = attributeValue(block.info, malformed);
-    if (!value) {
+    std::optional<std::string> line = directiveLine(block.previous);
+    if (value && line) {
+        result.errors.push_back(
+            {block.line, "the block is named twice: by the line before it and by snipcut="});
         return;
     }
-    std::vector<std::string> words =
-        malformed.empty() ? directiveWords(*value, malformed) : std::vector<std::string>{};
+    if (line && !block.previousFollowsBlank) {
+        result.errors.push_back(
+            {block.line - 1, "[//]: # (snipcut ...) needs a blank line before it: after text it "
+                             "is text, which renderers show"});
+        return;
+    }
+    if (!value && !line) {
+        return;
+    }
+    std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
+    std::vector<std::string> words = malformed.empty()
+                                         ? directiveWords(line ? *line : *value, malformed)
+                                         : std::vector<std::string>{};
     if (!malformed.empty()) {
-        result.errors.push_back({block.line, "snipcut=\"" + *value + "\": " + malformed});
+        result.errors.push_back({block.line, shown + ": " + malformed});
         return;
     }
     if (!block.closed) {

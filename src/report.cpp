@@ -1,7 +1,5 @@
 #include "report.hpp"
 
-#include <cstdio>
-
 namespace snipcut {
 
 std::string indexText(const Excerpts& cut) {
@@ -61,9 +59,8 @@ void appendString(std::string& out, std::string_view text) {
         } else if (c == '\r') {
             out += "\\r";
         } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
+            constexpr std::string_view hex = "0123456789abcdef";
+            out.append("\\u00").append(1, hex[c >> 4]).append(1, hex[c & 0xF]);
         } else if (length == 0) {
             out += "\\ufffd";
             length = 1;

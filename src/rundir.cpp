@@ -55,6 +55,26 @@ bool isRun(int fd) {
            std::string_view(head, format.size()) == format;
 }
 
+// Removes the files of the run `name` in the directory open as `rootFd`, if it is one:
+// answers whether it was.
+bool emptyRun(int rootFd, const std::string& root, const std::string& name,
+              std::vector<std::string>& problems) {
+    int fd = openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false; // a file, a link, or what cannot be opened: not a run of ours
+    }
+    bool run = isRun(fd);
+    for (const char* file : runFiles) {
+        if (run && unlinkat(fd, file, 0) != 0 && errno != ENOENT) {
+            std::string path = root;
+            path.append("/").append(name).append("/").append(file);
+            problems.push_back(describe({"remove", path, errno}));
+        }
+    }
+    close(fd);
+    return run;
+}
+
 } // namespace
 
 FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path) {
@@ -102,27 +122,18 @@ std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std
             std::find(keep.begin(), keep.end(), name) != keep.end()) {
             continue;
         }
-        int fd = openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            continue; // a file, a link, or what cannot be opened: not a run of ours
-        }
-        bool run = isRun(fd);
-        if (run) {
-            for (const char* file : runFiles) {
-                if (unlinkat(fd, file, 0) != 0 && errno != ENOENT) {
-                    problems.push_back(describe({"remove", root + "/" + name + "/" + file, errno}));
-                }
-            }
+        if (emptyRun(rootFd, root, name, problems)) {
             gone.push_back(name);
         }
-        close(fd);
     }
     // Removed after the listing, so that removing never disturbs it; a directory that holds
     // something else stays.
     for (const std::string& name : gone) {
         if (unlinkat(rootFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
             errno != EEXIST) {
-            problems.push_back(describe({"remove", root + "/" + name, errno}));
+            std::string path = root;
+            path.append("/").append(name);
+            problems.push_back(describe({"remove", path, errno}));
         }
     }
     closedir(entries);

@@ -52,6 +52,14 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "~~~ snipcut=\"fence.c A B\"\n// ...\n```\n````  \n// ...\n~~~\n"},
         {"a quoted path with blanks", "```c snipcut=\"'sub dir/b.c' A B\"\n```\n",
          "```c snipcut=\"'sub dir/b.c' A B\"\n// ...\nb\n// ...\n```\n"},
+        {"a directive on the line before, which renderers hide",
+         "t\n\n[//]: # (snipcut a.c A B)\n```c\n```\nu\n",
+         "t\n\n[//]: # (snipcut a.c A B)\n```c\n" + cut + "```\nu\n"},
+        {"a directive first in the file, a quoted word, tildes",
+         "[//]: #  (snipcut  'sub dir/b.c' A B )  \n~~~\nold\n~~~\n",
+         "[//]: #  (snipcut  'sub dir/b.c' A B )  \n~~~\n// ...\nb\n// ...\n~~~\n"},
+        {"a directive in a block quote", "> q\n>\n> [//]: # (snipcut a.c A B)\n> ```c\n> ```\n",
+         "> q\n>\n> [//]: # (snipcut a.c A B)\n> ```c\n> // ...\n>   one\n>\n> // ...\n> ```\n"},
         {"several blocks for one source",
          "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
@@ -75,6 +83,9 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "````\n```c snipcut=\"a.c A B\"\n```\n````\n",              // inside another fence
         "```c nosnipcut=\"a.c A B\"\nkept\n```\n",                  // another attribute
         "```c\nsnipcut=\"a.c A B\"\n```\n",                         // content, not info
+        "[//]: # (a comment)\n```c\nkept\n```\n",                   // another comment
+        "[//]: # (snipcut a.c A B)\n\n```c\nkept\n```\n",           // not the line before
+        "[//]: # (snipcutter a.c A B)\n```c\nkept\n```\n",          // another word
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
     };
     for (std::string doc : untouched) {
@@ -99,6 +110,13 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "1: open " + (sources.dir / "nosuch.c") + ": no such file or directory"},
         {"no excerpt", "```c snipcut=\"a.c X Y\"\n```\n",
          "1: no excerpt between // X and // Y in a.c"},
+        {"a directive line after text", "\ntext\n[//]: # (snipcut a.c A B)\n```c\n```\n",
+         "3: [//]: # (snipcut ...) needs a blank line before it: after text it is text, which "
+         "renderers show"},
+        {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
+         "3: the block is named twice: by the line before it and by snipcut="},
+        {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
+         "3: [//]: # (snipcut a.c A): expected snipcut=\"SOURCE START END\", found 2 words"},
     };
     for (const Row& row : rows) {
         // A block that is fine comes first: it stays as it is too.
