@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The forms that name an excerpt, filled by snipcut-md and rendered by the real renderers that
+# people publish with: cmark-gfm with GitHub's extensions, Python-Markdown with pymdownx (as
+# MkDocs and Material use it), kramdown's GFM parser (Jekyll, GitHub Pages) and Pandoc's
+# markdown reader. Each rendering must show a code block with the excerpt in its language,
+# nothing of the directive, and the rest of the page. The directive line must pass in every
+# one; the table that follows says which of the other forms does.
+# Usage: renderers_test.sh BINDIR SOURCE_DIR   (BINDIR holds snipcut-md)
+set -u
+bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
+if ! /usr/bin/python3 -c 'import markdown, pymdownx' 2>/dev/null ||
+    ! ruby -e 'require "kramdown"; require "kramdown-parser-gfm"' 2>/dev/null; then
+    echo "skipped: needs python3-markdown, python3-pymdownx and ruby-kramdown-parser-gfm"
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$bindir:$PATH"
+source "$(dirname "$0")/checks.sh"
+cp "$top/examples/greet.c" "$work/"
+
+render() { # RENDERER FILE: the HTML
+    case $1 in
+    cmark-gfm) cmark-gfm -e table -e autolink -e tagfilter -e strikethrough "$2" ;;
+    python-markdown)
+        /usr/bin/python3 -c 'import sys, markdown
+print(markdown.markdown(open(sys.argv[1]).read(), extensions=["pymdownx.superfences",
+    "pymdownx.highlight"], extension_configs={"pymdownx.highlight": {"use_pygments": False}}))' "$2" ;;
+    kramdown)
+        ruby -e 'require "kramdown"; require "kramdown-parser-gfm"
+puts Kramdown::Document.new(File.read(ARGV[0]), input: "GFM").to_html' "$2" ;;
+    pandoc) pandoc -f markdown -t html "$2" ;;
+    esac
+}
+# The language each renderer marks a C block with.
+language() {
+    case $1 in
+    pandoc) echo 'class="sourceCode c"' ;;
+    *) echo 'class="language-c' ;;
+    esac
+}
+shows() { # HTML RENDERER: a code block in C with the excerpt, no directive, the page whole
+    local text
+    text=$(sed 's/<[^>]*>//g' <<<"$1") # highlighters split the code into spans
+    grep -qF "$(language "$2")" <<<"$1" && grep -qF 'for (int i = 1; i &lt; argc; i++)' <<<"$text" &&
+        ! grep -q 'snipcut' <<<"$text" && grep -qF 'After.' <<<"$text" && grep -qF 'Intro.' <<<"$text"
+}
+
+forms=(directive plain brace)
+printf 'Intro.\n\n[//]: # (snipcut greet.c BEGIN END)\n```c\n```\n\nAfter.\n' >"$work/directive.md"
+printf 'Intro.\n\n```c snipcut="greet.c BEGIN END"\n```\n\nAfter.\n' >"$work/plain.md"
+printf 'Intro.\n\n```{.c snipcut="greet.c BEGIN END"}\n```\n\nAfter.\n' >"$work/brace.md"
+(cd "$work" && snipcut-md directive.md plain.md brace.md)
+check "snipcut-md fills every form" test $? -eq 0
+table="| renderer | directive line | plain info string | Pandoc's braces |"$'\n'"|---|---|---|---|"
+for renderer in cmark-gfm python-markdown kramdown pandoc; do
+    row="| $renderer |"
+    for form in "${forms[@]}"; do
+        html=$(render "$renderer" "$work/$form.md" 2>&1)
+        if shows "$html" "$renderer"; then row+=" yes |"; else row+=" no |"; fi
+        if [ "$form" = directive ]; then
+            check "$renderer shows the directive's block and hides the directive" shows "$html" "$renderer"
+        fi
+    done
+    table+=$'\n'"$row"
+done
+echo "$table"
+checks_done
