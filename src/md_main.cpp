@@ -2,6 +2,7 @@
 #include "mdfile.hpp"
 #include "mdupdate.hpp"
 #include "sys.hpp"
+#include "udiff.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -22,7 +23,8 @@ constexpr std::string_view usageText =
     "snipcut=\"SOURCE START END\" with the excerpt snipcut cuts for it (SOURCE relative to\n"
     "the file's directory). Files already current are not written.\n"
     "\n"
-    "  --check    change nothing; show each block that is out of date, and exit 1\n"
+    "  --check    change nothing; name each block that is out of date, print the diff\n"
+    "             that mends them (for git apply or patch -p1), and exit 1\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -116,12 +118,14 @@ int main(int argc, char** argv) {
             continue;
         }
         if (args.check) {
+            // What is stale on standard error, the diff that mends it on standard output.
             for (const StaleBlock& block : updated.stale) {
-                std::string report = file + ":" + std::to_string(block.line) + ": ";
-                report.append(block.what).append(" is out of date\n--- ").append(file);
-                report.append("\n+++ ").append(file).append("\n").append(block.hunk);
-                say(STDOUT_FILENO, report);
+                say(STDERR_FILENO, file + ":" + std::to_string(block.line) + ": " + block.what +
+                                       " is out of date\n");
                 stale = true;
+            }
+            if (!updated.stale.empty()) {
+                say(STDOUT_FILENO, unifiedDiff(file, text, updated.text, updated.regions));
             }
         } else if (updated.text != text) {
             pending.push_back({file, std::move(updated.text)});

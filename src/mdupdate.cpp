@@ -115,7 +115,7 @@ size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence)
 }
 
 struct Planned {
-    int line;
+    int line, endLine;    // of its opening and closing fence
     std::string expected; // the literal the new block must have
     size_t begin, end;    // the bytes it replaces: opening fence to closing fence
     std::string block;    // what it becomes
@@ -276,7 +276,7 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
     std::string_view lineEnd = block.openingEnd.empty() ? "\n" : block.openingEnd;
-    plans.push_back({block.line, excerpt.text, begin, end,
+    plans.push_back({block.line, block.endLine, excerpt.text, begin, end,
                      renderBlock(block.opening, block.closing, lineEnd, after)});
 }
 
@@ -311,9 +311,15 @@ Updated updateDocument(std::string_view doc, const std::string& dir) {
     }
     std::string text;
     size_t at = 0;
+    int shift = 0; // what the blocks before added to the lines
     for (const Planned& plan : plans) {
         text.append(doc.substr(at, plan.begin - at)).append(plan.block);
         at = plan.end;
+        int oldCount = plan.endLine - plan.line + 1;
+        auto newCount =
+            static_cast<int>(std::count(plan.block.begin(), plan.block.end(), '\n')) + 1;
+        result.regions.push_back({plan.line, oldCount, plan.line + shift, newCount});
+        shift += newCount - oldCount;
     }
     text.append(doc.substr(at));
     if (std::optional<int> line = firstUnreadable(text, plans)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "excerpt.hpp"
+#include "udiff.hpp"
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct Updated {
     std::string text; // the document with every block current; the same bytes when none is stale
     std::vector<StaleBlock> stale;
     std::vector<BlockError> errors;
+    std::vector<Region> regions; // the lines that changed, for a diff of the whole document
 };
 
 /// Updates `doc`, whose relative sources are found from `dir` (the document's directory),

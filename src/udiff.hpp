@@ -1,4 +1,5 @@
-// A unified diff of two short texts, such as the old and new content of a block.
+// Unified diffs: of two short texts, such as the old and new content of a block, and of a
+// whole file whose changes lie in known regions.
 #pragma once
 
 #include <string>
@@ -11,5 +12,18 @@ namespace snipcut {
 /// line, then each line with " ", "-" or "+" before it and a line feed after it.
 std::string unifiedHunk(const std::vector<std::string_view>& before,
                         const std::vector<std::string_view>& after, int firstLine);
+
+/// Lines `oldFirst` to `oldFirst + oldCount - 1` of the old text became `newCount` lines from
+/// `newFirst` of the new one (lines from 1).
+struct Region {
+    int oldFirst, oldCount, newFirst, newCount;
+};
+
+/// The diff that turns `before` into `after`, which differ only in `regions` (in order, apart):
+/// "--- a/NAME" and "+++ b/NAME", then hunks with three lines of context, so that `git apply`
+/// and `patch -p1` make `after` of `before`. Lines keep a carriage return before their line
+/// feed; a last line without a line feed is marked as diff(1) marks it.
+std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                        const std::vector<Region>& regions);
 
 } // namespace snipcut

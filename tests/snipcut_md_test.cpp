@@ -37,15 +37,16 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
         std::string out, err;
     };
     const std::string usage = "Try 'snipcut-md --help'.\n";
+    const std::string staleDiff = "--- a/a.md\n+++ b/a.md\n@@ -1,7 +1,7 @@\n # t\n \n"
+                                  " ```c snipcut=\"s.c A B\"\n // ...\n-uno\n+one\n // ...\n ```\n";
     const Row rows[] = {
         {"current", current, {"--check", "a.md"}, 0, "", ""},
         {"stale",
          stale,
          {"--check", "a.md"},
          1,
-         "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
-         "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
-         ""},
+         staleDiff,
+         "a.md:3: the excerpt of s.c between // A and // B is out of date\n"},
         {"an error",
          "```c snipcut=\"nosuch.c A B\"\n```\n",
          {"--check", "a.md"},
@@ -56,8 +57,8 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
          stale,
          {"--check", "a.md", "b.md"},
          2,
-         "a.md:3: the excerpt of s.c between // A and // B is out of date\n--- a.md\n+++ a.md\n"
-         "@@ -4,3 +4,3 @@\n // ...\n-uno\n+one\n // ...\n",
+         staleDiff,
+         "a.md:3: the excerpt of s.c between // A and // B is out of date\n"
          "b.md:1: the block has no closing fence\n"},
         {"a missing file",
          current,

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# snipcut-md --check prints a diff of each stale file that git apply and patch -p1 turn into
+# exactly what an update writes: several blocks that change length, a block quote, a fence
+# made longer, CRLF line ends, a last line without a line feed, blocks close together.
+# Usage: markdown_diff_test.sh BINDIR   (BINDIR holds snipcut-md)
+set -u
+bindir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$bindir:$PATH"
+source "$(dirname "$0")/checks.sh"
+
+mkdir -p "$work/doc"
+printf '%s\n' 'x' '// A' 'one' 'two' '// B' '// C' '```' '// D' >"$work/doc/s.c"
+printf '%s\n' '# Title' '' 'Text.' '' '```c snipcut="s.c A B"' 'old' '```' '' 'More.' '' \
+    '[//]: # (snipcut s.c C D)' '```' '```' '' '> quoted' '>' '> ```c snipcut="s.c A B"' \
+    '> ```' >"$work/doc/many.md"
+printf '# T\r\n\r\n```c snipcut="s.c A B"\r\nold\r\n```\r\ntail\r\n' >"$work/doc/crlf.md"
+printf '```c snipcut="s.c A B"\n```\n```c snipcut="s.c A B"\n```' >"$work/doc/close.md"
+for doc in many crlf close; do
+    rm -rf "$work/want" "$work/patch" "$work/git"
+    cp -R "$work/doc" "$work/want"
+    (cd "$work/want" && snipcut-md "$doc.md")
+    (cd "$work/doc" && snipcut-md --check "$doc.md" >"$work/$doc.diff" 2>"$work/$doc.said")
+    check "$doc: --check fails" test $? -eq 1
+    check "$doc: and names the stale blocks" grep -q "^$doc.md:[0-9]*: the excerpt of s.c" "$work/$doc.said"
+    cp -R "$work/doc" "$work/patch"
+    (cd "$work/patch" && patch -s -p1 <"$work/$doc.diff")
+    check "$doc: patch -p1 applies the diff" cmp -s "$work/patch/$doc.md" "$work/want/$doc.md"
+    cp -R "$work/doc" "$work/git"
+    (cd "$work/git" && git init -q && git apply "$work/$doc.diff")
+    check "$doc: git apply applies it" cmp -s "$work/git/$doc.md" "$work/want/$doc.md"
+done
+checks_done
