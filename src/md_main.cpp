@@ -18,13 +18,15 @@ using namespace snipcut;
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: snipcut-md [--check] [--] FILE...\n"
-    "Fills each fenced code block of the Markdown FILEs whose info string holds\n"
-    "snipcut=\"SOURCE START END\" with the excerpt snipcut cuts for it (SOURCE relative to\n"
+    "Usage: snipcut-md [--check] [--strict] [--] FILE...\n"
+    "Fills each fenced code block of the Markdown FILEs that the line before it names,\n"
+    "[//]: # (snipcut SOURCE START END), or whose info string holds\n"
+    "snipcut=\"SOURCE START END\", with the excerpt snipcut cuts for it (SOURCE relative to\n"
     "the file's directory). Files already current are not written.\n"
     "\n"
     "  --check    change nothing; name each block that is out of date, print the diff\n"
     "             that mends them (for git apply or patch -p1), and exit 1\n"
+    "  --strict   an excerpt whose end marker never comes is an error, not a warning\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -32,6 +34,7 @@ constexpr std::string_view usageText =
 
 struct Arguments {
     bool check = false;
+    bool strict = false;
     std::vector<std::string> files;
     int exit = -1; // set when parsing already decided the run: help, version, usage error
 };
@@ -49,6 +52,8 @@ Arguments parseArguments(int argc, char** argv) {
             options = false;
         } else if (options && arg == "--check") {
             args.check = true;
+        } else if (options && arg == "--strict") {
+            args.strict = true;
         } else if (options && (arg == "--help" || arg == "-h")) {
             say(STDOUT_FILENO, usageText);
             args.exit = 0;
@@ -89,6 +94,41 @@ struct Pending {
     std::string text;
 };
 
+// Brings one file up to date in `pending`, or checks it; answers false when it cannot be.
+bool updateFile(const std::string& file, const Arguments& args, std::vector<Pending>& pending,
+                bool& stale) {
+    std::string text;
+    if (int err = readWhole(file, text)) {
+        say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
+        return false;
+    }
+    Updated updated = updateDocument(text, directoryOf(file), args.strict);
+    for (const BlockError& warning : updated.warnings) {
+        say(STDERR_FILENO,
+            file + ":" + std::to_string(warning.line) + ": warning: " + warning.message + "\n");
+    }
+    for (const BlockError& error : updated.errors) {
+        say(STDERR_FILENO, file + ":" + std::to_string(error.line) + ": " + error.message + "\n");
+    }
+    if (!updated.errors.empty()) {
+        return false;
+    }
+    if (args.check) {
+        // What is stale on standard error, the diff that mends it on standard output.
+        for (const StaleBlock& block : updated.stale) {
+            say(STDERR_FILENO,
+                file + ":" + std::to_string(block.line) + ": " + block.what + " is out of date\n");
+        }
+        if (!updated.stale.empty()) {
+            say(STDOUT_FILENO, unifiedDiff(file, text, updated.text, updated.regions));
+            stale = true;
+        }
+    } else if (updated.text != text) {
+        pending.push_back({file, std::move(updated.text)});
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,34 +142,7 @@ int main(int argc, char** argv) {
     bool stale = false;
     std::vector<Pending> pending;
     for (const std::string& file : args.files) {
-        std::string text;
-        if (int err = readWhole(file, text)) {
-            say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
-            failed = true;
-            continue;
-        }
-        Updated updated = updateDocument(text, directoryOf(file));
-        for (const BlockError& error : updated.errors) {
-            say(STDERR_FILENO,
-                file + ":" + std::to_string(error.line) + ": " + error.message + "\n");
-            failed = true;
-        }
-        if (!updated.errors.empty()) {
-            continue;
-        }
-        if (args.check) {
-            // What is stale on standard error, the diff that mends it on standard output.
-            for (const StaleBlock& block : updated.stale) {
-                say(STDERR_FILENO, file + ":" + std::to_string(block.line) + ": " + block.what +
-                                       " is out of date\n");
-                stale = true;
-            }
-            if (!updated.stale.empty()) {
-                say(STDOUT_FILENO, unifiedDiff(file, text, updated.text, updated.regions));
-            }
-        } else if (updated.text != text) {
-            pending.push_back({file, std::move(updated.text)});
-        }
+        failed = !updateFile(file, args, pending, stale) || failed;
     }
     // Nothing is written unless every file could be brought up to date.
     if (failed) {

@@ -5,6 +5,7 @@
 #include "udiff.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -31,35 +32,87 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The value of the snipcut attribute in an info string, in either form
-// ({.c snipcut="..."} or c snipcut="..."); nothing when there is none.
-std::optional<std::string> attributeValue(std::string_view info, std::string& malformed) {
-    for (size_t at = info.find("snipcut="); at != std::string_view::npos;
-         at = info.find("snipcut=", at + 1)) {
-        if (at > 0 && !isBlank(info[at - 1]) && info[at - 1] != '{') {
-            continue; // part of another word, such as nosnipcut=
+// One attribute of an info string: `key`, `key=value` or `key="value"` (or '...').
+struct Attribute {
+    std::string key, value;
+    bool quoted = false;
+    char unclosed = 0; // the quote that never closes
+};
+
+// Reads the value of an attribute from `at`, just past its '=', to its end: quoted, with
+// escapes kept (the words of a value are split later), or up to a blank or a brace.
+void readValue(std::string_view info, size_t& at, Attribute& attribute) {
+    char quote = at < info.size() && (info[at] == '"' || info[at] == '\'') ? info[at] : '\0';
+    attribute.quoted = quote != '\0';
+    if (!attribute.quoted) {
+        size_t end = std::min(info.find_first_of(" \t}", at), info.size());
+        attribute.value = info.substr(at, end - at);
+        at = end;
+        return;
+    }
+    for (++at; at < info.size() && info[at] != quote; ++at) {
+        if (info[at] == '\\' && at + 1 < info.size()) {
+            attribute.value += info[at++];
         }
-        size_t open = at + 8;
-        if (open >= info.size() || (info[open] != '"' && info[open] != '\'')) {
+        attribute.value += info[at];
+    }
+    attribute.unclosed = at == info.size() ? quote : '\0';
+    at += at < info.size() ? 1 : 0;
+}
+
+// The attributes of an info string in either form ({.c key="..."} or c key="..."), split at
+// blanks and braces outside quotes: a key inside another's quoted value is no attribute.
+std::vector<Attribute> attributes(std::string_view info) {
+    std::vector<Attribute> found;
+    for (size_t at = info.find_first_not_of(" \t{}"); at < info.size();
+         at = info.find_first_not_of(" \t{}", at)) {
+        Attribute attribute;
+        size_t end = std::min(info.find_first_of(" \t=}", at), info.size());
+        attribute.key = info.substr(at, end - at);
+        at = end;
+        if (at < info.size() && info[at] == '=') {
+            readValue(info, ++at, attribute);
+        }
+        found.push_back(std::move(attribute));
+    }
+    return found;
+}
+
+// The value of the snipcut attribute; nothing when there is none.
+std::optional<std::string> attributeValue(const std::vector<Attribute>& found,
+                                          std::string& malformed) {
+    for (const Attribute& attribute : found) {
+        if (attribute.key != "snipcut") {
+            continue;
+        }
+        if (attribute.unclosed != 0) {
+            malformed =
+                std::string("the quote ") + attribute.unclosed + " of snipcut= is never closed";
+        } else if (!attribute.quoted) {
             malformed = "snipcut= takes a quoted value: snipcut=\"SOURCE START END\"";
-            return std::string();
         }
-        char quote = info[open];
-        std::string value;
-        for (size_t i = open + 1; i < info.size(); ++i) {
-            if (info[i] == '\\' && i + 1 < info.size()) {
-                value += info[i];
-                value += info[++i];
-            } else if (info[i] == quote) {
-                return value;
-            } else {
-                value += info[i];
-            }
-        }
-        malformed = std::string("the quote ") + quote + " of snipcut= is never closed";
-        return std::string();
+        return attribute.value;
     }
     return std::nullopt;
+}
+
+// Sets one of the block's shape options: `dedent`, `tabsize=N`, `markers=false`; others are
+// someone else's. Answers the reason for a malformed value.
+std::string setShape(Shape& shape, std::string_view key, std::string_view value, bool given) {
+    bool yes = !given || (value != "false" && value != "no" && value != "0");
+    if (key == "dedent") {
+        shape.dedent = yes;
+    } else if (key == "markers") {
+        shape.markers = yes;
+    } else if (key == "tabsize") {
+        int size = 0;
+        auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
+        if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
+            return "tabsize takes a number from 1 to 64, not '" + std::string(value) + "'";
+        }
+        shape.tabSize = size;
+    }
+    return "";
 }
 
 // The value of a directive on the line before a block, `[//]: # (snipcut SOURCE START END)`:
@@ -123,7 +176,8 @@ struct Planned {
 
 } // namespace
 
-std::vector<std::string> directiveWords(std::string_view value, std::string& malformed) {
+std::vector<std::string> directiveWords(std::string_view value, std::string& malformed,
+                                        size_t atLeast) {
     std::vector<std::string> words;
     std::string word;
     char quote = 0;
@@ -166,7 +220,7 @@ std::vector<std::string> directiveWords(std::string_view value, std::string& mal
     if (any) {
         words.push_back(word);
     }
-    if (words.size() != 3) {
+    if (atLeast != 0 ? words.size() < atLeast : words.size() != 3) {
         malformed = "expected snipcut=\"SOURCE START END\", found " + std::to_string(words.size()) +
                     (words.size() == 1 ? " word" : " words");
         return {};
@@ -189,6 +243,31 @@ const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
         found = cuts.emplace(key, cutExcerpts(path, words[1], words[2])).first;
     }
     return found->second;
+}
+
+// The block's shape, from its attributes or the directive's words after the three; the
+// reason when one is malformed.
+Shape blockShape(const std::vector<Attribute>& found, const std::vector<std::string>& words,
+                 std::string& malformed) {
+    Shape shape;
+    for (const Attribute& attribute : found) {
+        std::string problem = setShape(shape, attribute.key, attribute.value,
+                                       attribute.quoted || !attribute.value.empty());
+        malformed = malformed.empty() ? problem : malformed;
+    }
+    for (size_t i = 3; i < words.size(); ++i) {
+        std::string_view word = words[i];
+        size_t equals = word.find('=');
+        std::string_view key = word.substr(0, equals);
+        if (key != "dedent" && key != "markers" && key != "tabsize") {
+            malformed = "unknown option '" + words[i] + "': dedent, tabsize=N, markers=false";
+            return shape;
+        }
+        bool given = equals != std::string_view::npos;
+        std::string problem = setShape(shape, key, given ? word.substr(equals + 1) : "", given);
+        malformed = malformed.empty() ? problem : malformed;
+    }
+    return shape;
 }
 
 // The block from its opening fence to its closing fence (line end excluded) holding `after`.
@@ -223,11 +302,26 @@ std::string renderBlock(std::string_view openText, std::string_view closeText,
     return text;
 }
 
+// Whether the last excerpt, the only one that can run to the end of the source, found its end
+// marker; a warning, or with `strict` an error, when it did not.
+bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int line, bool strict,
+             Updated& result) {
+    if (cut.spans.back().closed) {
+        return true;
+    }
+    std::string message = "no end marker // " + words[2] + " follows the excerpt of " + words[0] +
+                          " that starts at its line " + std::to_string(cut.spans.back().line) +
+                          ": the block runs to the end of the file";
+    (strict ? result.errors : result.warnings).push_back({line, message});
+    return false;
+}
+
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
 void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir, Cuts& cuts,
-               Updated& result, std::vector<Planned>& plans) {
+               bool strict, Updated& result, std::vector<Planned>& plans) {
     std::string malformed;
-    std::optional<std::string> value = attributeValue(block.info, malformed);
+    std::vector<Attribute> found = attributes(block.info);
+    std::optional<std::string> value = attributeValue(found, malformed);
     std::optional<std::string> line = directiveLine(block.previous);
     if (value && line) {
         result.errors.push_back(
@@ -244,9 +338,10 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
         return;
     }
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
-    std::vector<std::string> words = malformed.empty()
-                                         ? directiveWords(line ? *line : *value, malformed)
-                                         : std::vector<std::string>{};
+    std::vector<std::string> words =
+        malformed.empty() ? directiveWords(line ? *line : *value, malformed, line ? 3 : 0)
+                          : std::vector<std::string>{};
+    Shape shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
     if (!malformed.empty()) {
         result.errors.push_back({block.line, shown + ": " + malformed});
         return;
@@ -255,15 +350,18 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
         result.errors.push_back({block.line, "the block has no closing fence"});
         return;
     }
-    const Excerpts& excerpt = excerptFor(cuts, words, dir);
+    const Excerpts& cut = excerptFor(cuts, words, dir);
     std::string between = "// " + words[1] + " and // " + words[2];
-    if (!excerpt.error.empty() || excerpt.text.empty()) {
+    if (!cut.error.empty() || cut.spans.empty()) {
         result.errors.push_back(
-            {block.line, !excerpt.error.empty()
-                             ? excerpt.error
-                             : "no excerpt between " + between + " in " + words[0]});
+            {block.line,
+             !cut.error.empty() ? cut.error : "no excerpt between " + between + " in " + words[0]});
         return;
     }
+    if (!endCame(cut, words, block.line, strict, result) && strict) {
+        return;
+    }
+    Excerpts excerpt = shaped(cut, shape);
     std::vector<std::string_view> after = textLines(excerpt.text);
     auto [openAt, openLength] = fenceRun(block.opening);
     bool fenceTooShort = longestClosingRun(after, block.opening[openAt]) >= openLength;
@@ -298,12 +396,12 @@ std::optional<int> firstUnreadable(std::string_view text, const std::vector<Plan
 
 } // namespace
 
-Updated updateDocument(std::string_view doc, const std::string& dir) {
+Updated updateDocument(std::string_view doc, const std::string& dir, bool strict) {
     Updated result;
     Cuts cuts;
     std::vector<Planned> plans;
     for (const FencedBlock& block : fencedBlocks(doc)) {
-        planBlock(doc, block, dir, cuts, result, plans);
+        planBlock(doc, block, dir, cuts, strict, result, plans);
     }
     result.text = doc;
     if (!result.errors.empty() || plans.empty()) {

@@ -28,15 +28,18 @@ struct Updated {
     std::string text; // the document with every block current; the same bytes when none is stale
     std::vector<StaleBlock> stale;
     std::vector<BlockError> errors;
-    std::vector<Region> regions; // the lines that changed, for a diff of the whole document
+    std::vector<BlockError> warnings; // an excerpt whose end marker never comes
+    std::vector<Region> regions;      // the lines that changed, for a diff of the whole document
 };
 
 /// Updates `doc`, whose relative sources are found from `dir` (the document's directory),
 /// each source cut once however many blocks name it.
-Updated updateDocument(std::string_view doc, const std::string& dir);
+Updated updateDocument(std::string_view doc, const std::string& dir, bool strict = false);
 
 /// The words of a snipcut attribute's value, split at white space that quotes ('...', "...")
-/// or a backslash do not keep in a word; an empty list and the reason when it is malformed.
-std::vector<std::string> directiveWords(std::string_view value, std::string& malformed);
+/// or a backslash do not keep in a word; an empty list and the reason when it is malformed:
+/// other than three words, or fewer than `atLeast` when that is given.
+std::vector<std::string> directiveWords(std::string_view value, std::string& malformed,
+                                        size_t atLeast = 0);
 
 } // namespace snipcut

@@ -17,6 +17,7 @@ struct Sources {
     Sources() {
         writeFile(dir / "a.c", "x\n// A\n  one\n\n// B\ny\n");
         writeFile(dir / "fence.c", "// A\n```\n````  \n// B\n");
+        writeFile(dir / "t.c", "\t// A\n\t\tx\n\ty\n\t// B\n");
         std::filesystem::create_directory(dir.path / "sub dir");
         writeFile(dir / "sub dir/b.c", "// A\nb\n// B\n");
     }
@@ -60,6 +61,15 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "[//]: #  (snipcut  'sub dir/b.c' A B )  \n~~~\n// ...\nb\n// ...\n~~~\n"},
         {"a directive in a block quote", "> q\n>\n> [//]: # (snipcut a.c A B)\n> ```c\n> ```\n",
          "> q\n>\n> [//]: # (snipcut a.c A B)\n> ```c\n> // ...\n>   one\n>\n> // ...\n> ```\n"},
+        {"dedent, tabsize and markers as attributes",
+         "```c snipcut=\"t.c A B\" dedent markers=\"false\" tabsize=\"4\"\n```\n",
+         "```c snipcut=\"t.c A B\" dedent markers=\"false\" tabsize=\"4\"\n    x\ny\n```\n"},
+        {"and as the directive's further words",
+         "[//]: # (snipcut t.c A B dedent tabsize=4)\n```c\n```\n",
+         "[//]: # (snipcut t.c A B dedent tabsize=4)\n```c\n// ...\n    x\ny\n// ...\n```\n"},
+        {"snipcut= inside another attribute's value is no directive",
+         "```{.c title=\"run snipcut='x.c Q R'\" snipcut=\"a.c A B\"}\n```\n",
+         "```{.c title=\"run snipcut='x.c Q R'\" snipcut=\"a.c A B\"}\n" + cut + "```\n"},
         {"several blocks for one source",
          "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
@@ -86,6 +96,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "[//]: # (a comment)\n```c\nkept\n```\n",                   // another comment
         "[//]: # (snipcut a.c A B)\n\n```c\nkept\n```\n",           // not the line before
         "[//]: # (snipcutter a.c A B)\n```c\nkept\n```\n",          // another word
+        "```{.c title=\"snipcut='a.c A B'\"}\nkept\n```\n",         // inside a value
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
     };
     for (std::string doc : untouched) {
@@ -117,6 +128,11 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "3: the block is named twice: by the line before it and by snipcut="},
         {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A): expected snipcut=\"SOURCE START END\", found 2 words"},
+        {"an unknown word in the directive line", "\n[//]: # (snipcut a.c A B indent)\n```c\n```\n",
+         "3: [//]: # (snipcut a.c A B indent): unknown option 'indent': dedent, tabsize=N, "
+         "markers=false"},
+        {"a bad tab size", "```c snipcut=\"a.c A B\" tabsize=\"0\"\n```\n",
+         "1: snipcut=\"a.c A B\": tabsize takes a number from 1 to 64, not '0'"},
     };
     for (const Row& row : rows) {
         // A block that is fine comes first: it stays as it is too.

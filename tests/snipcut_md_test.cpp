@@ -75,6 +75,20 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
          "snipcut-md: unknown option --chek\n" + usage},
         {"no file", current, {"--check"}, 2, "", "snipcut-md: no file given\n" + usage},
         {"version", current, {"--version"}, 0, "snipcut-md " SNIPCUT_VERSION "\n", ""},
+        {"an end word that never comes warns",
+         "```c snipcut=\"s.c A Z\"\n// ...\none\n// B\n```\n",
+         {"--check", "a.md"},
+         0,
+         "",
+         "a.md:1: warning: no end marker // Z follows the excerpt of s.c that starts at its line "
+         "2: the block runs to the end of the file\n"},
+        {"and with --strict fails",
+         "```c snipcut=\"s.c A Z\"\n// ...\none\n// B\n```\n",
+         {"--check", "--strict", "a.md"},
+         2,
+         "",
+         "a.md:1: no end marker // Z follows the excerpt of s.c that starts at its line 2: the "
+         "block runs to the end of the file\n"},
     };
     for (const Row& row : rows) {
         TempDir dir;
@@ -93,7 +107,23 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
     TempDir dir;
     Result help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: snipcut-md [--check] [--] FILE...\n")) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out,
+              "Usage: snipcut-md [--check] [--strict] [--] FILE...\n"
+              "Fills each fenced code block of the Markdown FILEs that the line before it names,\n"
+              "[//]: # (snipcut SOURCE START END), or whose info string holds\n"
+              "snipcut=\"SOURCE START END\", with the excerpt snipcut cuts for it (SOURCE "
+              "relative to\n"
+              "the file's directory). Files already current are not written.\n"
+              "\n"
+              "  --check    change nothing; name each block that is out of date, print the diff\n"
+              "             that mends them (for git apply or patch -p1), and exit 1\n"
+              "  --strict   an excerpt whose end marker never comes is an error, not a warning\n"
+              "  --help     show this help\n"
+              "  --version  show the version\n"
+              "\n"
+              "Exit status: 0 current (or brought up to date), 1 out of date (--check), 2 an "
+              "error.\n");
 }
 
 TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
