@@ -1,5 +1,6 @@
 // snipcut-md: keeps the excerpt blocks of Markdown files current, or checks that they are.
 #include "mdfile.hpp"
+#include "mdfiles.hpp"
 #include "mdupdate.hpp"
 #include "sys.hpp"
 #include "udiff.hpp"
@@ -18,11 +19,13 @@ using namespace snipcut;
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: snipcut-md [--check] [--strict] [--] FILE...\n"
+    "Usage: snipcut-md [--check] [--strict] [--] FILE|DIRECTORY|-...\n"
     "Fills each fenced code block of the Markdown FILEs that the line before it names,\n"
     "[//]: # (snipcut SOURCE START END), or whose info string holds\n"
     "snipcut=\"SOURCE START END\", with the excerpt snipcut cuts for it (SOURCE relative to\n"
-    "the file's directory). Files already current are not written.\n"
+    "the file's directory). Files already current are not written. A DIRECTORY stands for\n"
+    "its *.md and *.markdown files (not in .git, nor what git ignores); - reads standard\n"
+    "input and writes the result to standard output.\n"
     "\n"
     "  --check    change nothing; name each block that is out of date, print the diff\n"
     "             that mends them (for git apply or patch -p1), and exit 1\n"
@@ -98,11 +101,13 @@ struct Pending {
 bool updateFile(const std::string& file, const Arguments& args, std::vector<Pending>& pending,
                 bool& stale) {
     std::string text;
-    if (int err = readWhole(file, text)) {
+    // "-" is standard input, whose relative sources are found from the working directory.
+    bool standard = file == "-";
+    if (int err = standard ? readRest(STDIN_FILENO, text) : readWhole(file, text)) {
         say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
         return false;
     }
-    Updated updated = updateDocument(text, directoryOf(file), args.strict);
+    Updated updated = updateDocument(text, standard ? "" : directoryOf(file), args.strict);
     for (const BlockError& warning : updated.warnings) {
         say(STDERR_FILENO,
             file + ":" + std::to_string(warning.line) + ": warning: " + warning.message + "\n");
@@ -123,7 +128,7 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
             say(STDOUT_FILENO, unifiedDiff(file, text, updated.text, updated.regions));
             stale = true;
         }
-    } else if (updated.text != text) {
+    } else if (standard || updated.text != text) {
         pending.push_back({file, std::move(updated.text)});
     }
     return true;
@@ -138,10 +143,15 @@ int main(int argc, char** argv) {
         return args.exit;
     }
 
-    bool failed = false;
+    std::vector<std::string> problems;
+    std::vector<std::string> files = markdownFiles(args.files, problems);
+    bool failed = !problems.empty();
+    for (const std::string& problem : problems) {
+        say(STDERR_FILENO, "snipcut-md: " + problem + "\n");
+    }
     bool stale = false;
     std::vector<Pending> pending;
-    for (const std::string& file : args.files) {
+    for (const std::string& file : files) {
         failed = !updateFile(file, args, pending, stale) || failed;
     }
     // Nothing is written unless every file could be brought up to date.
@@ -152,6 +162,14 @@ int main(int argc, char** argv) {
         return stale ? 1 : 0;
     }
     for (const Pending& next : pending) {
+        if (next.file == "-") {
+            if (int err = writeAll(STDOUT_FILENO, next.text)) {
+                say(STDERR_FILENO,
+                    "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
+                return 2;
+            }
+            continue;
+        }
         if (FileError error = replaceFile(next.file, next.text)) {
             say(STDERR_FILENO, "snipcut-md: " + describe(error) + "\n");
             return 2;

@@ -3,6 +3,7 @@
 
 _arguments -s : \
   '--check[change nothing, show the blocks that are out of date]' \
+  '--strict[an excerpt without its end marker is an error]' \
   '(- *)--help[show the usage]' \
   '(- *)--version[show the version]' \
-  '*:Markdown file:_files -g "*.(md|markdown)(-.)"'
+  '*:Markdown file or directory:_files -g "*.(md|markdown)(-.)"'

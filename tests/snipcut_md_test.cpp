@@ -109,12 +109,16 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out,
-              "Usage: snipcut-md [--check] [--strict] [--] FILE...\n"
+              "Usage: snipcut-md [--check] [--strict] [--] FILE|DIRECTORY|-...\n"
               "Fills each fenced code block of the Markdown FILEs that the line before it names,\n"
               "[//]: # (snipcut SOURCE START END), or whose info string holds\n"
               "snipcut=\"SOURCE START END\", with the excerpt snipcut cuts for it (SOURCE "
               "relative to\n"
-              "the file's directory). Files already current are not written.\n"
+              "the file's directory). Files already current are not written. A DIRECTORY "
+              "stands for\n"
+              "its *.md and *.markdown files (not in .git, nor what git ignores); - reads "
+              "standard\n"
+              "input and writes the result to standard output.\n"
               "\n"
               "  --check    change nothing; name each block that is out of date, print the diff\n"
               "             that mends them (for git apply or patch -p1), and exit 1\n"
@@ -124,6 +128,65 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
               "\n"
               "Exit status: 0 current (or brought up to date), 1 out of date (--check), 2 an "
               "error.\n");
+}
+
+// Directories stand for their Markdown files; every file is worked on once.
+TEST(SnipcutMd, TakesDirectoriesAndEachFileOnce) {
+    const std::string block = "```c snipcut=\"../s.c A B\"\n```\n";
+    const std::string filled = "```c snipcut=\"../s.c A B\"\n// ...\none\n// ...\n```\n";
+    for (bool git : {false, true}) {
+        SCOPED_TRACE(git ? "in a git work tree" : "without git");
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        std::filesystem::create_directories(dir.path / "docs/sub");
+        std::filesystem::create_directories(dir.path / "docs/.git");
+        writeFile(dir / "docs/a.md", block);
+        writeFile(dir / "docs/sub/b.markdown", "```c snipcut=\"../../s.c A B\"\n```\n");
+        writeFile(dir / "docs/.git/c.md", block);
+        writeFile(dir / "docs/notes.txt", block);
+        writeFile(dir / "docs/ignored.md", block);
+        if (git) {
+            writeFile(dir / "docs/.gitignore", "ignored.md\n");
+            std::filesystem::remove_all(dir.path / "docs/.git");
+            Launch init;
+            init.argv = {"/usr/bin/git", "init", "-q", "docs"};
+            init.cwd = dir.path.string();
+            if (access("/usr/bin/git", X_OK) != 0 || launch(init).status != 0) {
+                GTEST_SKIP() << "needs git";
+            }
+            writeFile(dir / "docs/.git/c.md", block);
+        }
+        Result r = run(dir, {"--check", "docs", "docs/a.md", "./docs/a.md"});
+        EXPECT_EQ(r.status, 1);
+        std::string named =
+            "docs/a.md:1: the excerpt of ../s.c between // A and // B is out of date\n";
+        EXPECT_EQ(r.err.find(named), r.err.rfind(named)) << "named once: " << r.err;
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("docs/sub/b.markdown:1:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(".git/c.md"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("ignored.md") != std::string::npos, !git) << r.err;
+        EXPECT_EQ(run(dir, {"docs"}).status, 0);
+        EXPECT_EQ(readFile(dir / "docs/a.md"), filled);
+        EXPECT_EQ(readFile(dir / "docs/.git/c.md"), block);
+    }
+}
+
+// "-" reads standard input, finds relative sources from the working directory, and writes
+// the result to standard output.
+TEST(SnipcutMd, FiltersStandardInput) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    Launch how;
+    how.argv = {tool, "-"};
+    how.cwd = dir.path.string();
+    how.input = stale;
+    Result r = launch(how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, current);
+    how.input = current;
+    r = launch(how);
+    EXPECT_EQ(r.out, current) << "a current document comes out as it went in";
 }
 
 TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
