@@ -5,12 +5,10 @@
 #   BINDIR holds snipcut, STYDIR snipcut.sty, FILTER is snipcut.lua, EXAMPLES the examples,
 #   README the README, whose latexmk rule is tested.
 set -u
-for file in import.sty xetex.def; do
-    if ! kpsewhich "$file" >/dev/null 2>&1; then
-        echo "skipped: needs $file (texlive-latex-extra, texlive-xetex)"
-        exit 77
-    fi
-done
+if ! kpsewhich import.sty >/dev/null 2>&1; then
+    echo "skipped: needs the import package (texlive-latex-extra)"
+    exit 77
+fi
 bindir=$(cd "$1" && pwd) stydir=$(cd "$2" && pwd) filter=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
