@@ -3,21 +3,17 @@
 #include "excerpt.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
+#include "spawn.hpp"
 #include "sys.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-// Declared by no POSIX header on some systems, macOS among them.
-extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace snipcut;
 
@@ -156,33 +152,8 @@ Arguments parseArguments(int argc, char** argv) {
 // Where kpathsea finds `name`, asked as TeX asks it: kpsewhich says; the name as it is when
 // kpsewhich finds nothing.
 std::string askKpsewhich(const std::string& name) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return name;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = "kpsewhich";
-    std::string target = name;
-    char* argv[] = {program.data(), target.data(), nullptr};
-    pid_t pid = -1;
-    int failed = posix_spawnp(&pid, "kpsewhich", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
     std::string found;
-    char chunk[4096];
-    for (ssize_t got; failed == 0 && (got = read(out[0], chunk, sizeof chunk)) != 0;) {
-        if (got < 0 && errno != EINTR) {
-            break;
-        }
-        found.append(chunk, static_cast<size_t>(std::max<ssize_t>(got, 0)));
-    }
-    close(out[0]);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (!runProgram({"kpsewhich", name}, found, false)) {
         return name;
     }
     while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) {

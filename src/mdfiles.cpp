@@ -1,21 +1,15 @@
 #include "mdfiles.hpp"
 
+#include "spawn.hpp"
 #include "sys.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <set>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-// Declared by no POSIX header on some systems, macOS among them.
-extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace snipcut {
 
@@ -34,37 +28,10 @@ bool isMarkdown(const std::string& name) {
 // The files git does not ignore under `dir`, tracked or not, relative to it; nothing when
 // git cannot tell (no git, no work tree).
 bool gitFiles(const std::string& dir, std::vector<std::string>& files) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {"git",          "-C",       dir,        "ls-files",
-                                      "-z",           "--cached", "--others", "--exclude-standard",
-                                      "--deduplicate"};
-    std::vector<char*> argv(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), argv.begin(),
-                   [](std::string& word) { return word.data(); });
-    pid_t pid = -1;
-    int failed = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
     std::string listed;
-    char chunk[4096];
-    for (ssize_t got; failed == 0 && (got = read(out[0], chunk, sizeof chunk)) != 0;) {
-        if (got < 0 && errno != EINTR) {
-            break;
-        }
-        listed.append(chunk, static_cast<size_t>(std::max<ssize_t>(got, 0)));
-    }
-    close(out[0]);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (!runProgram({"git", "-C", dir, "ls-files", "-z", "--cached", "--others",
+                     "--exclude-standard", "--deduplicate"},
+                    listed, true)) {
         return false;
     }
     for (size_t at = 0; at < listed.size();) {
