@@ -54,7 +54,12 @@ bool isClosingFence(std::string_view opening, std::string_view line) {
         return false;
     }
     auto [close, closeLength] = fenceRun(line);
+    // A line outside the opening's block quote ends the quote, and the block with it.
+    auto quotes = [](std::string_view prefix) {
+        return std::count(prefix.begin(), prefix.end(), '>');
+    };
     return close == at && closeLength >= openLength &&
+           quotes(opening.substr(0, open)) == quotes(line.substr(0, close)) &&
            line.find_first_not_of(" \t", at + closeLength) == std::string_view::npos;
 }
 
