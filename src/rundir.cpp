@@ -118,8 +118,11 @@ std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std
     std::vector<std::string> gone;
     while (dirent* entry = readdir(entries)) {
         std::string name = entry->d_name;
-        if (name == "." || name == ".." ||
-            std::find(keep.begin(), keep.end(), name) != keep.end()) {
+        // A name ending in "-" keeps every run whose name begins with it.
+        auto kept = [&name](const std::string& entry) {
+            return entry == name || (entry.ends_with('-') && name.starts_with(entry));
+        };
+        if (name == "." || name == ".." || std::any_of(keep.begin(), keep.end(), kept)) {
             continue;
         }
         if (emptyRun(rootFd, root, name, problems)) {

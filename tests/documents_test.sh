@@ -327,8 +327,9 @@ check "the README's latexmkrc rule is found" test -s "$dir/latexmkrc"
 check "latexmk records the source" grep -q '^INPUT .*greet.c$' "$dir/doc.fls"
 # A new size as well: latexmk takes a file of the same size and second as unchanged.
 sed -i 's/Hello/Good day/' "$dir/greet.c"
-(cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >/dev/null 2>&1)
+(cd "$dir" && latexmk -pdf -pdflatex='pdflatex -shell-escape -interaction=nonstopmode %O %S' doc.tex >"$dir/latexmk.out" 2>&1)
 check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Good day'
+check "and settles in one pass" test "$(grep -c '^Run number' "$dir/latexmk.out")" = 1
 (cd "$dir" && latexmk -c doc.tex >/dev/null 2>&1)
 check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut" -a ! -e "$dir/doc.snipcut.keep"
 

@@ -169,7 +169,7 @@ TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
         how.cwd = dir.path.string();
         return launch(how);
     };
-    for (const char* name : {"kept", "gone", "holds-more"}) {
+    for (const char* name : {"kept", "gone", "holds-more", "listing-old", "listing2-old"}) {
         ASSERT_EQ(run({"--into", std::string("root/") + name, "s.c", "A", "B"}).status, 0);
     }
     writeFile(dir / "root/holds-more/mine.txt", "a user's file");
@@ -179,12 +179,14 @@ TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
     // A link to a run elsewhere is not followed.
     ASSERT_EQ(run({"--into", "elsewhere/run", "s.c", "A", "B"}).status, 0);
     std::filesystem::create_directory_symlink(dir.path / "elsewhere/run", dir.path / "root/link");
-    writeFile(dir / "root.keep", "kept\n");
+    writeFile(dir / "root.keep", "kept\nlisting-\n");
     Result r = run({"--tidy", "root"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(readFile(dir / "root/kept/excerpts"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "root/gone"));
+    EXPECT_TRUE(readFile(dir / "root/listing-old/excerpts")) << "kept by its listing's prefix";
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "root/listing2-old"));
     EXPECT_EQ(readFile(dir / "root/holds-more/mine.txt"), "a user's file");
     EXPECT_FALSE(readFile(dir / "root/holds-more/excerpts"));
     EXPECT_EQ(readFile(dir / "root/not-a-run/code.snippet"), "not ours");
