@@ -10,31 +10,6 @@
 
 namespace snipcut {
 
-int readRest(int fd, std::string& bytes) {
-    bytes.clear();
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? errno : 0;
-        }
-        bytes.append(chunk, static_cast<size_t>(n));
-    }
-}
-
-int readWhole(const std::string& path, std::string& bytes) {
-    int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    int err = readRest(fd, bytes);
-    int closed = closeFile(fd);
-    return err != 0 ? err : closed;
-}
-
 FileError replaceFile(const std::string& path, std::string_view bytes) {
     // A link stays a link: what it points at is replaced.
     char resolved[PATH_MAX];

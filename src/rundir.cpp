@@ -1,5 +1,6 @@
 #include "rundir.hpp"
 
+#include "readfile.hpp"
 #include "report.hpp"
 
 #include <algorithm>
@@ -145,23 +146,10 @@ std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std
 
 std::vector<std::string> keptRuns(const std::string& root) {
     std::vector<std::string> names;
-    std::string path = root + ".keep";
-    int fd = openFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    std::string text;
+    if (readWhole(root + ".keep", text) != 0) {
         return names;
     }
-    std::string text;
-    char chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(got));
-    }
-    close(fd);
     for (size_t at = 0; at < text.size();) {
         size_t feed = std::min(text.find('\n', at), text.size());
         if (feed > at) {
