@@ -3,71 +3,250 @@
 #include <algorithm>
 #include <cmark.h>
 #include <memory>
-#include <tuple>
 
 namespace snipcut {
 
-std::pair<size_t, size_t> fenceRun(std::string_view line) {
-    size_t at = line.find_first_of("`~");
-    if (at == std::string_view::npos) {
-        return {line.size(), 0};
-    }
-    size_t end = line.find_first_not_of(line[at], at);
-    return {at, (end == std::string_view::npos ? line.size() : end) - at};
-}
-
 namespace {
 
-// Where each line of `doc` starts, and one past its end.
-std::vector<size_t> lineStarts(std::string_view doc) {
-    std::vector<size_t> starts{0};
-    for (size_t at = doc.find('\n'); at != std::string_view::npos; at = doc.find('\n', at + 1)) {
-        starts.push_back(at + 1);
+// Where a line starts, where its text ends and where the next line starts. CommonMark ends a
+// line at LF, CRLF or a lone CR.
+struct LineSpan {
+    size_t begin, end, next;
+};
+
+std::vector<LineSpan> lineSpans(std::string_view doc) {
+    std::vector<LineSpan> lines;
+    for (size_t at = 0; at < doc.size();) {
+        size_t end = std::min(doc.find_first_of("\r\n", at), doc.size());
+        size_t next = end == doc.size()                                                  ? end
+                      : doc[end] == '\r' && end + 1 < doc.size() && doc[end + 1] == '\n' ? end + 2
+                                                                                         : end + 1;
+        lines.push_back({at, end, next});
+        at = next;
     }
-    starts.push_back(doc.size() + 1);
-    return starts;
+    return lines;
 }
 
-// Line `number` (from 1) of `doc`, without its line end, and that line end; empty past the end.
-std::pair<std::string_view, std::string_view>
-lineAt(std::string_view doc, const std::vector<size_t>& starts, int number) {
-    auto index = static_cast<size_t>(number - 1);
-    if (number < 1 || index + 1 >= starts.size() || starts[index] >= doc.size()) {
+// Line `number` (from 1) of `doc` without its line end; empty past either end.
+std::string_view lineText(std::string_view doc, const std::vector<LineSpan>& lines, int number) {
+    if (number < 1 || static_cast<size_t>(number) > lines.size()) {
         return {};
     }
-    size_t end = std::min(starts[index + 1] - 1, doc.size());
-    std::string_view line = doc.substr(starts[index], end - starts[index]);
-    std::string_view lineEnd = doc.substr(end, starts[index + 1] - end);
-    if (line.ends_with('\r')) {
-        line.remove_suffix(1);
-        lineEnd = doc.substr(end - 1, lineEnd.size() + 1);
-    }
-    return {line, lineEnd};
+    const LineSpan& span = lines[static_cast<size_t>(number - 1)];
+    return doc.substr(span.begin, span.end - span.begin);
 }
 
-// Whether `line` closes the fence that `opening` opens: only container marks and blanks
-// before a run of the same character at least as long, and blanks after it.
-bool isClosingFence(std::string_view opening, std::string_view line) {
-    auto [open, openLength] = fenceRun(opening);
-    size_t at = line.find_first_not_of(" \t>");
-    if (openLength == 0 || at == std::string_view::npos || line[at] != opening[open]) {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A place in a line: a byte and the column it stands at, tabs stopping every four columns.
+// A tab can be half consumed: the cursor stays on it, its column advanced.
+struct Cursor {
+    size_t byte = 0;
+    int column = 0;
+};
+
+// The columns of blanks from `at` to the next other character, where `to` is left.
+int blankColumns(std::string_view line, Cursor at, Cursor& to) {
+    int start = at.column;
+    for (; at.byte < line.size() && isBlank(line[at.byte]); ++at.byte) {
+        at.column = line[at.byte] == '\t' ? (at.column / 4 + 1) * 4 : at.column + 1;
+    }
+    to = at;
+    return at.column - start;
+}
+
+// Consumes `columns` columns of blanks, splitting a tab where needed; false when something
+// else comes first.
+bool consumeBlanks(std::string_view line, Cursor& at, int columns) {
+    while (columns > 0) {
+        if (at.byte >= line.size() || !isBlank(line[at.byte])) {
+            return false;
+        }
+        int width = line[at.byte] == '\t' ? 4 - at.column % 4 : 1;
+        int taken = std::min(width, columns);
+        at.column += taken;
+        columns -= taken;
+        at.byte += taken == width ? 1 : 0;
+    }
+    return true;
+}
+
+// A block quote or a list item that holds the fenced block. An item's continuation lines
+// carry `width` columns of indentation.
+struct Container {
+    bool quote = false;
+    int startLine = 0;
+    int width = 0;
+    int indent = 0; // of a quote's > on the line last read
+};
+
+// A block quote's mark: up to three columns of indentation, >, and one column of blank.
+bool readQuote(std::string_view line, Cursor& at, Container& quote) {
+    Cursor mark;
+    int indent = blankColumns(line, at, mark);
+    if (indent > 3 || mark.byte >= line.size() || line[mark.byte] != '>') {
         return false;
     }
-    auto [close, closeLength] = fenceRun(line);
-    // A line outside the opening's block quote ends the quote, and the block with it.
-    auto quotes = [](std::string_view prefix) {
-        return std::count(prefix.begin(), prefix.end(), '>');
-    };
-    return close == at && closeLength >= openLength &&
-           quotes(opening.substr(0, open)) == quotes(line.substr(0, close)) &&
-           line.find_first_not_of(" \t", at + closeLength) == std::string_view::npos;
+    quote.indent = indent;
+    at = {mark.byte + 1, mark.column + 1};
+    if (at.byte < line.size() && isBlank(line[at.byte])) {
+        consumeBlanks(line, at, 1);
+    }
+    return true;
+}
+
+// A list item's marker on its first line, and the blanks after it: one to four columns of
+// them belong to the marker, or one when there are more (indented code) or none follow.
+// Answers the item's width, or -1 when the line holds no marker.
+int readMarker(std::string_view line, Cursor& at) {
+    Cursor mark;
+    int indent = blankColumns(line, at, mark);
+    size_t end = mark.byte;
+    while (end < line.size() && end - mark.byte < 9 && line[end] >= '0' && line[end] <= '9') {
+        ++end;
+    }
+    bool ordered = end > mark.byte && end < line.size() && (line[end] == '.' || line[end] == ')');
+    bool bullet = end == mark.byte && end < line.size() &&
+                  std::string_view("-+*").find(line[end]) != std::string_view::npos;
+    if (indent > 3 || !(ordered || bullet)) {
+        return -1;
+    }
+    ++end;
+    int markerWidth = static_cast<int>(end - mark.byte);
+    at = {end, mark.column + markerWidth};
+    Cursor after;
+    int blanks = blankColumns(line, at, after);
+    if (blanks >= 5 || blanks < 1 || after.byte >= line.size()) {
+        consumeBlanks(line, at, std::min(blanks, 1));
+        return indent + markerWidth + 1;
+    }
+    at = after;
+    return indent + markerWidth + blanks;
+}
+
+// Follows line `number` through `containers`: each quote's mark, each item's marker on its
+// first line or its width after. False when a container does not go on in it.
+bool readContainers(std::string_view line, int number, std::vector<Container>& containers,
+                    Cursor& at) {
+    for (Container& container : containers) {
+        if (container.quote) {
+            if (!readQuote(line, at, container)) {
+                return false;
+            }
+        } else if (number == container.startLine) {
+            if (readMarker(line, at) < 0) {
+                return false;
+            }
+        } else if (!consumeBlanks(line, at, container.width)) {
+            return false; // the lines read here are never blank
+        }
+    }
+    return true;
+}
+
+// The quotes and items around `node`, outermost first, each item's width read from its
+// first line; false when a line does not read as cmark read it.
+bool containersOf(cmark_node* node, std::string_view doc, const std::vector<LineSpan>& lines,
+                  std::vector<Container>& containers) {
+    for (cmark_node* up = cmark_node_parent(node); up != nullptr; up = cmark_node_parent(up)) {
+        cmark_node_type type = cmark_node_get_type(up);
+        if (type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_ITEM) {
+            containers.insert(containers.begin(),
+                              {type == CMARK_NODE_BLOCK_QUOTE, cmark_node_get_start_line(up)});
+        }
+    }
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (containers[i].quote) {
+            continue;
+        }
+        std::vector<Container> outer(containers.begin(),
+                                     containers.begin() + static_cast<std::ptrdiff_t>(i));
+        int number = containers[i].startLine;
+        std::string_view line = lineText(doc, lines, number);
+        Cursor at;
+        if (!readContainers(line, number, outer, at)) {
+            return false;
+        }
+        containers[i].width = readMarker(line, at);
+        if (containers[i].width < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A fence line after its containers: at most three columns of indentation, then a run of
+// ` or ~ at least three long. Answers the indentation, or -1.
+int readFence(std::string_view line, Cursor at, size_t& start, size_t& length) {
+    Cursor fence;
+    int indent = blankColumns(line, at, fence);
+    if (indent > 3 || fence.byte >= line.size() ||
+        (line[fence.byte] != '`' && line[fence.byte] != '~')) {
+        return -1;
+    }
+    start = fence.byte;
+    length = std::min(line.find_first_not_of(line[start], start), line.size()) - start;
+    return length >= 3 ? indent : -1;
+}
+
+// Reads where `block` stands: its fences, its containers, what its content lines need.
+// False when its first line is no fence after all: indented code.
+bool placeBlock(cmark_node* node, std::string_view doc, const std::vector<LineSpan>& lines,
+                FencedBlock& block) {
+    std::vector<Container> containers;
+    Cursor at;
+    if (!containersOf(node, doc, lines, containers) ||
+        !readContainers(block.opening, block.line, containers, at)) {
+        return true; // a fenced block all the same, whose lines cannot be written
+    }
+    if (readFence(block.opening, at, block.openingFence, block.fenceLength) < 0) {
+        return false;
+    }
+    // cmark takes from each content line as many blanks as the fence has bytes of
+    // indentation: a tab half consumed by the container counts one.
+    block.fenceIndent = static_cast<int>(block.openingFence - at.byte);
+    block.fence = block.opening[block.openingFence];
+    auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
+    Cursor close;
+    size_t closeLength = 0;
+    // cmark keeps no mark of a closing fence: a closed block has one line more than its
+    // content and its opening fence, and that line closes it.
+    block.closed = block.endLine - block.line - 1 == contentLines &&
+                   readContainers(block.closing, block.endLine, containers, close) &&
+                   readFence(block.closing, close, block.closingFence, closeLength) >= 0 &&
+                   block.closing[block.closingFence] == block.fence &&
+                   closeLength >= block.fenceLength &&
+                   block.closing.find_first_not_of(" \t", block.closingFence + closeLength) ==
+                       std::string_view::npos;
+    for (const Container& container : containers) {
+        block.prefix.append(
+            static_cast<size_t>(container.quote ? container.indent : container.width), ' ');
+        block.prefix.append(container.quote ? "> " : "");
+    }
+    block.containerColumns = static_cast<int>(block.prefix.size());
+    block.prefix.append(static_cast<size_t>(block.fenceIndent), ' ');
+    block.placed = true;
+    return true;
 }
 
 } // namespace
 
+size_t closingRun(const FencedBlock& block, std::string_view line) {
+    Cursor at{0, static_cast<int>(block.prefix.size())};
+    Cursor fence;
+    int indent = block.fenceIndent + blankColumns(line, at, fence);
+    if (indent > 3 || fence.byte >= line.size() || line[fence.byte] != block.fence) {
+        return 0;
+    }
+    size_t end = std::min(line.find_first_not_of(block.fence, fence.byte), line.size());
+    return line.find_first_not_of(" \t", end) == std::string_view::npos ? end - fence.byte : 0;
+}
+
 std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
     std::vector<FencedBlock> blocks;
-    std::vector<size_t> starts = lineStarts(doc);
+    std::vector<LineSpan> lines = lineSpans(doc);
     std::unique_ptr<cmark_node, decltype(&cmark_node_free)> root(
         cmark_parse_document(doc.data(), doc.size(), CMARK_OPT_DEFAULT), cmark_node_free);
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
@@ -84,19 +263,20 @@ std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
         block.endLine = cmark_node_get_end_line(node);
         block.info = info != nullptr ? info : "";
         block.literal = literal != nullptr ? literal : "";
-        // cmark keeps no mark of a closing fence: a closed block has one line more than its
-        // content and its opening fence, and that line is a fence.
         auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
-        std::tie(block.opening, block.openingEnd) = lineAt(doc, starts, block.line);
-        block.closing = lineAt(doc, starts, block.endLine).first;
-        block.previous = lineAt(doc, starts, block.line - 1).first;
-        std::string_view beforePrevious = lineAt(doc, starts, block.line - 2).first;
+        // Indented code has no fence line: its first line is content.
+        if (block.endLine - block.line + 1 <= contentLines) {
+            continue;
+        }
+        block.opening = lineText(doc, lines, block.line);
+        block.closing = lineText(doc, lines, block.endLine);
+        const LineSpan& opening = lines[static_cast<size_t>(block.line - 1)];
+        block.openingEnd = doc.substr(opening.end, opening.next - opening.end);
+        block.previous = lineText(doc, lines, block.line - 1);
+        std::string_view beforePrevious = lineText(doc, lines, block.line - 2);
         block.previousFollowsBlank =
             block.line <= 2 || beforePrevious.find_first_not_of(" \t>") == std::string_view::npos;
-        block.closed = block.endLine - block.line - 1 == contentLines &&
-                       isClosingFence(block.opening, block.closing);
-        // Indented code has no fence line: its first line is content.
-        if (block.endLine - block.line + 1 > contentLines && fenceRun(block.opening).second >= 3) {
+        if (placeBlock(node, doc, lines, block)) {
             blocks.push_back(std::move(block));
         }
     }

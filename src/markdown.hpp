@@ -1,9 +1,9 @@
-// The fenced code blocks of a Markdown document, as CommonMark (cmark) reads them.
+// The fenced code blocks of a Markdown document, as CommonMark (cmark) reads them, with what a
+// line needs in front of it to be one of a block's content lines.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace snipcut {
@@ -11,23 +11,36 @@ namespace snipcut {
 struct FencedBlock {
     int line = 0;        // of the opening fence, from 1
     int endLine = 0;     // of the closing fence, or of the last line when it has none
-    bool closed = false; // a closing fence ends it; otherwise it runs to its container's end
+    bool closed = false; // a closing fence ends it; otherwise its container or the document does
     std::string info;    // the info string, its escapes resolved
     std::string literal; // the content, each line ending in a line feed
     // The fence lines as they stand in the document, without their line ends, and the opening
-    // line's line end ("\r\n", "\n", or nothing at the very end); views into the document.
+    // line's line end ("\r\n", "\n", "\r", or nothing at the very end); views into the document.
     std::string_view opening, closing, openingEnd;
+    size_t openingFence = 0, closingFence = 0; // where the run of ` or ~ starts in each line
+    size_t fenceLength = 0;
+    char fence = '`';
+    // What goes before a content line: its containers' marks and indentation ("> ", a list
+    // item's width in blanks), then the opening fence's own indentation. Empty when the block's
+    // containers could not be followed line by line (`placed` false).
+    std::string prefix;
+    int containerColumns = 0; // the columns of the containers' part of `prefix`
+    int fenceIndent = 0;      // the blanks of the opening fence's indentation (0 to 3)
+    bool placed = false;
     // The line before the opening fence (empty for the first line), and whether the line
     // before that is blank, container marks aside, or absent.
     std::string_view previous;
     bool previousFollowsBlank = false;
 };
 
-/// Where the run of ` or ~ of a fence line starts, and its length (0 when there is none).
-std::pair<size_t, size_t> fenceRun(std::string_view line);
-
 /// Every fenced code block of `doc` in document order, in lists and block quotes too; indented
-/// code, HTML blocks and fences inside other blocks' content are not among them.
+/// code, HTML blocks and fences inside other blocks' content are not among them. Lines end in
+/// LF, CRLF or a lone CR, as in CommonMark.
 std::vector<FencedBlock> fencedBlocks(std::string_view doc);
+
+/// The length of the fence that `line`, standing as a content line of `block` after its
+/// prefix, would close: at most three columns of indentation, then a run of the fence's
+/// character, then blanks only; 0 when it closes none.
+size_t closingRun(const FencedBlock& block, std::string_view line);
 
 } // namespace snipcut

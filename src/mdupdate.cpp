@@ -146,29 +146,31 @@ std::optional<std::string> directiveLine(std::string_view line) {
     return std::string(title.substr(word.size() + 1));
 }
 
-// The longest run of `fence` that an excerpt line could close a block with.
-size_t longestClosingRun(const std::vector<std::string_view>& lines, char fence) {
+// The longest fence that a line of `lines` would close, placed in `block`.
+size_t longestClosingRun(const FencedBlock& block, const std::vector<std::string_view>& lines) {
     size_t longest = 0;
     for (std::string_view line : lines) {
-        size_t at = 0;
-        while (at < line.size() && isBlank(line[at])) {
-            ++at;
-        }
-        size_t run = 0;
-        while (at + run < line.size() && line[at + run] == fence) {
-            ++run;
-        }
-        bool rest =
-            std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at + run), line.end(), isBlank);
-        if (run > 0 && rest) {
-            longest = std::max(longest, run);
-        }
+        longest = std::max(longest, closingRun(block, line));
     }
     return longest;
 }
 
+// A block's content has no carriage returns: CommonMark ends a line at one. A source's
+// CRLF line ends become the document's.
+std::string withoutCarriageReturns(std::string text) {
+    size_t kept = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' || at + 1 >= text.size() || text[at + 1] != '\n') {
+            text[kept++] = text[at];
+        }
+    }
+    text.resize(kept);
+    return text;
+}
+
 struct Planned {
-    int line, endLine;    // of its opening and closing fence
+    size_t index;         // among the document's fenced blocks
+    int line;             // of its opening fence
     std::string expected; // the literal the new block must have
     size_t begin, end;    // the bytes it replaces: opening fence to closing fence
     std::string block;    // what it becomes
@@ -270,35 +272,29 @@ Shape blockShape(const std::vector<Attribute>& found, const std::vector<std::str
     return shape;
 }
 
-// The block from its opening fence to its closing fence (line end excluded) holding `after`.
-// Content lines stand where the closing fence's line does: its containers' marks and
-// indentation come first on each. The fences change only when a line of the excerpt would
+// The block from its opening fence to its closing fence (line end excluded) holding `after`,
+// each line after the block's prefix. The fences change only when a line of the excerpt would
 // close the block.
-std::string renderBlock(std::string_view openText, std::string_view closeText,
-                        std::string_view lineEnd, const std::vector<std::string_view>& after) {
-    auto [openAt, length] = fenceRun(openText);
-    auto [closeAt, closeLength] = fenceRun(closeText);
-    char fence = openText[openAt];
-    size_t longest = longestClosingRun(after, fence);
-    size_t openLength = length;
-    size_t closeAtLeast = closeLength;
-    if (longest >= length) {
-        openLength = longest + 1;
-        closeAtLeast = std::max(closeLength, openLength);
-    }
-    std::string_view prefix = closeText.substr(0, closeAt);
+std::string renderBlock(const FencedBlock& block, std::string_view lineEnd,
+                        const std::vector<std::string_view>& after) {
+    std::string_view closing = block.closing;
+    size_t closeLength =
+        std::min(closing.find_first_not_of(block.fence, block.closingFence), closing.size()) -
+        block.closingFence;
+    size_t longest = longestClosingRun(block, after);
+    size_t openLength = std::max(block.fenceLength, longest + 1);
+    size_t closeAtLeast = std::max(closeLength, openLength);
     // An empty line keeps the marks (a block quote's >) but no trailing blanks.
-    size_t lastMark = prefix.find_last_not_of(" \t");
-    std::string_view bare =
-        lastMark == std::string_view::npos ? std::string_view() : prefix.substr(0, lastMark + 1);
+    std::string_view prefix = block.prefix;
+    std::string_view bare = prefix.substr(0, prefix.find_last_not_of(' ') + 1);
     std::string text;
-    text.append(openText.substr(0, openAt)).append(openLength, fence);
-    text.append(openText.substr(openAt + length)).append(lineEnd);
+    text.append(block.opening.substr(0, block.openingFence)).append(openLength, block.fence);
+    text.append(block.opening.substr(block.openingFence + block.fenceLength)).append(lineEnd);
     for (std::string_view line : after) {
         text.append(line.empty() ? bare : prefix).append(line).append(lineEnd);
     }
-    text.append(prefix).append(closeAtLeast, fence);
-    text.append(closeText.substr(closeAt + closeLength));
+    text.append(closing.substr(0, block.closingFence)).append(closeAtLeast, block.fence);
+    text.append(closing.substr(block.closingFence + closeLength));
     return text;
 }
 
@@ -317,8 +313,8 @@ bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int lin
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir, Cuts& cuts,
-               bool strict, Updated& result, std::vector<Planned>& plans) {
+void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
+               Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
@@ -346,6 +342,11 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
         result.errors.push_back({block.line, shown + ": " + malformed});
         return;
     }
+    if (!block.placed) {
+        result.errors.push_back({block.line, "the block's list items and block quotes cannot be "
+                                             "told from its lines"});
+        return;
+    }
     if (!block.closed) {
         result.errors.push_back({block.line, "the block has no closing fence"});
         return;
@@ -361,35 +362,37 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
     if (!endCame(cut, words, block.line, strict, result) && strict) {
         return;
     }
-    Excerpts excerpt = shaped(cut, shape);
-    std::vector<std::string_view> after = textLines(excerpt.text);
-    auto [openAt, openLength] = fenceRun(block.opening);
-    bool fenceTooShort = longestClosingRun(after, block.opening[openAt]) >= openLength;
-    if (block.literal == excerpt.text && !fenceTooShort) {
+    std::string content = withoutCarriageReturns(shaped(cut, shape).text);
+    std::vector<std::string_view> after = textLines(content);
+    bool fenceTooShort = longestClosingRun(block, after) >= block.fenceLength;
+    if (block.literal == content && !fenceTooShort) {
         return;
     }
-    result.stale.push_back({block.line, "the excerpt of " + words[0] + " between " + between,
-                            unifiedHunk(textLines(block.literal), after, block.line + 1)});
+    result.stale.push_back({block.line, "the excerpt of " + words[0] + " between " + between});
     // The bytes from the opening fence line to the end of the closing one's text.
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
     std::string_view lineEnd = block.openingEnd.empty() ? "\n" : block.openingEnd;
-    plans.push_back({block.line, block.endLine, excerpt.text, begin, end,
-                     renderBlock(block.opening, block.closing, lineEnd, after)});
+    plans.push_back({index, block.line, content, begin, end, renderBlock(block, lineEnd, after)});
 }
 
-// The parser has the last word: each rewritten block must read back as its excerpt.
-std::optional<int> firstUnreadable(std::string_view text, const std::vector<Planned>& plans) {
+// The parser has the last word: the new document must hold the same fenced blocks, each
+// rewritten one reading back as its excerpt, every other as it was.
+std::optional<int> firstUnreadable(std::string_view text, const std::vector<FencedBlock>& blocks,
+                                   const std::vector<Planned>& plans) {
     std::vector<FencedBlock> reread = fencedBlocks(text);
-    size_t next = 0;
-    for (const Planned& plan : plans) {
-        while (next < reread.size() && reread[next].literal != plan.expected) {
-            ++next;
+    auto plan = plans.begin();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        bool planned = plan != plans.end() && plan->index == i;
+        const std::string& expected = planned ? plan->expected : blocks[i].literal;
+        if (i >= reread.size() || reread[i].literal != expected ||
+            reread[i].info != blocks[i].info || reread[i].closed != blocks[i].closed) {
+            return planned ? plan->line : blocks[i].line;
         }
-        if (next == reread.size()) {
-            return plan.line;
-        }
-        ++next;
+        plan += planned ? 1 : 0;
+    }
+    if (reread.size() != blocks.size()) {
+        return plans.back().line;
     }
     return std::nullopt;
 }
@@ -400,8 +403,9 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     Updated result;
     Cuts cuts;
     std::vector<Planned> plans;
-    for (const FencedBlock& block : fencedBlocks(doc)) {
-        planBlock(doc, block, dir, cuts, strict, result, plans);
+    std::vector<FencedBlock> blocks = fencedBlocks(doc);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        planBlock(doc, blocks[i], i, dir, cuts, strict, result, plans);
     }
     result.text = doc;
     if (!result.errors.empty() || plans.empty()) {
@@ -409,18 +413,34 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     }
     std::string text;
     size_t at = 0;
-    int shift = 0; // what the blocks before added to the lines
+    // Where `at` stands, in lines as diff counts them.
+    int oldLine = 1;
+    int newLine = 1;
+    auto feeds = [](std::string_view part) {
+        return static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+    };
     for (const Planned& plan : plans) {
-        text.append(doc.substr(at, plan.begin - at)).append(plan.block);
+        std::string_view between = doc.substr(at, plan.begin - at);
+        text.append(between).append(plan.block);
+        oldLine += feeds(between);
+        newLine += feeds(between);
+        int oldCount = feeds(doc.substr(plan.begin, plan.end - plan.begin)) + 1;
+        int newCount = feeds(plan.block) + 1;
+        // Blocks on one line as diff counts them (lone CR line ends) make one region.
+        if (!result.regions.empty() &&
+            result.regions.back().oldFirst + result.regions.back().oldCount > oldLine) {
+            Region& last = result.regions.back();
+            last.oldCount = oldLine + oldCount - last.oldFirst;
+            last.newCount = newLine + newCount - last.newFirst;
+        } else {
+            result.regions.push_back({oldLine, oldCount, newLine, newCount});
+        }
+        oldLine += oldCount - 1;
+        newLine += newCount - 1;
         at = plan.end;
-        int oldCount = plan.endLine - plan.line + 1;
-        auto newCount =
-            static_cast<int>(std::count(plan.block.begin(), plan.block.end(), '\n')) + 1;
-        result.regions.push_back({plan.line, oldCount, plan.line + shift, newCount});
-        shift += newCount - oldCount;
     }
     text.append(doc.substr(at));
-    if (std::optional<int> line = firstUnreadable(text, plans)) {
+    if (std::optional<int> line = firstUnreadable(text, blocks, plans)) {
         result.errors.push_back({*line, "the excerpt would not read back as this block's content"});
         return result;
     }

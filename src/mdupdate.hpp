@@ -15,7 +15,6 @@ namespace snipcut {
 struct StaleBlock {
     int line;         // of its opening fence
     std::string what; // "the excerpt of SOURCE between // START and // END"
-    std::string hunk; // the unified diff of its content
 };
 
 /// A block that cannot be brought up to date.

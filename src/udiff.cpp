@@ -132,18 +132,6 @@ std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
 
 } // namespace
 
-std::string unifiedHunk(const std::vector<std::string_view>& before,
-                        const std::vector<std::string_view>& after, int firstLine) {
-    std::string out =
-        "@@ -" + range(firstLine, before.size()) + " +" + range(firstLine, after.size()) + " @@\n";
-    changes(before, after, [&out](char mark, std::string_view text) {
-        out += mark;
-        out.append(text);
-        out += '\n';
-    });
-    return out;
-}
-
 std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
                         const std::vector<Region>& regions) {
     Texts texts;

@@ -1,5 +1,4 @@
-// Unified diffs: of two short texts, such as the old and new content of a block, and of a
-// whole file whose changes lie in known regions.
+// Unified diffs of a whole file whose changes lie in known regions.
 #pragma once
 
 #include <string>
@@ -7,11 +6,6 @@
 #include <vector>
 
 namespace snipcut {
-
-/// The hunk that turns `before` into `after`, lines numbered from `firstLine` in both: an "@@"
-/// line, then each line with " ", "-" or "+" before it and a line feed after it.
-std::string unifiedHunk(const std::vector<std::string_view>& before,
-                        const std::vector<std::string_view>& after, int firstLine);
 
 /// Lines `oldFirst` to `oldFirst + oldCount - 1` of the old text became `newCount` lines from
 /// `newFirst` of the new one (lines from 1).

@@ -18,6 +18,8 @@ struct Sources {
         writeFile(dir / "a.c", "x\n// A\n  one\n\n// B\ny\n");
         writeFile(dir / "fence.c", "// A\n```\n````  \n// B\n");
         writeFile(dir / "t.c", "\t// A\n\t\tx\n\ty\n\t// B\n");
+        writeFile(dir / "three.c", "// A\n   ```\n// B\n"); // closes a fence at the margin only
+        writeFile(dir / "crlf.c", "// A\r\nx\r\n// B\r\n");
         std::filesystem::create_directory(dir.path / "sub dir");
         writeFile(dir / "sub dir/b.c", "// A\nb\n// B\n");
     }
@@ -70,6 +72,34 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"snipcut= inside another attribute's value is no directive",
          "```{.c title=\"run snipcut='x.c Q R'\" snipcut=\"a.c A B\"}\n```\n",
          "```{.c title=\"run snipcut='x.c Q R'\" snipcut=\"a.c A B\"}\n" + cut + "```\n"},
+        {"a closing fence indented otherwise than the opening one",
+         " ```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n   ```\n",
+         " ```c snipcut=\"a.c A B\"\n // ...\n   one\n\n // ...\n```\n\n```c snipcut=\"a.c A "
+         "B\"\n" +
+             cut + "   ```\n"},
+        {"and a current twin after it, which proves nothing of the first",
+         " ```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n",
+         " ```c snipcut=\"a.c A B\"\n // ...\n   one\n\n // ...\n```\n\n```c snipcut=\"a.c A "
+         "B\"\n" +
+             cut + "```\n"},
+        {"> without its blank", ">```c snipcut=\"a.c A B\"\n>```\n",
+         ">```c snipcut=\"a.c A B\"\n> // ...\n>   one\n>\n> // ...\n>```\n"},
+        {"a tab after >, half of it the fence's indentation, which cmark counts as one blank",
+         ">\t```c snipcut=\"a.c A B\"\n>\t```\n",
+         ">\t```c snipcut=\"a.c A B\"\n>  // ...\n>    one\n>\n>  // ...\n>\t```\n"},
+        {"a tab after a list marker", "-\t```c snipcut=\"a.c A B\"\n\t```\n",
+         "-\t```c snipcut=\"a.c A B\"\n    // ...\n      one\n\n    // ...\n\t```\n"},
+        {"an ordered item in a block quote in an item",
+         "- > 10) ```c snipcut=\"a.c A B\"\n  >     ```\n",
+         "- > 10) ```c snipcut=\"a.c A B\"\n  >     // ...\n  >       one\n  >\n  >     // ...\n"
+         "  >     ```\n"},
+        {"lone CR line ends", "t\r```c snipcut=\"a.c A B\"\r```\r",
+         "t\r```c snipcut=\"a.c A B\"\r// ...\r  one\r\r// ...\r```\r"},
+        {"a source's CRLF line ends become the document's", "```c snipcut=\"crlf.c A B\"\n```\n",
+         "```c snipcut=\"crlf.c A B\"\n// ...\nx\n// ...\n```\n"},
+        {"a fence-like line that the indentation keeps from closing",
+         " ```c snipcut=\"three.c A B\"\n ```\n",
+         " ```c snipcut=\"three.c A B\"\n // ...\n    ```\n // ...\n ```\n"},
         {"several blocks for one source",
          "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
@@ -149,14 +179,16 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
     }
 }
 
-TEST(UpdateDocument, ShowsAStaleBlockAsAHunk) {
+TEST(UpdateDocument, NamesAStaleBlockAndTheLinesItSpans) {
     Sources sources;
-    snipcut::Updated done = updateDocument(
-        "t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\n", sources.dir.path.string());
+    std::string doc = "t\n```c snipcut=\"a.c A B\"\n// ...\n  uno\n\n// ...\n```\nu\n";
+    snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
     ASSERT_EQ(done.stale.size(), 1u);
     EXPECT_EQ(done.stale[0].line, 2);
     EXPECT_EQ(done.stale[0].what, "the excerpt of a.c between // A and // B");
-    EXPECT_EQ(done.stale[0].hunk, "@@ -3,4 +3,4 @@\n // ...\n-  uno\n+  one\n \n // ...\n");
+    EXPECT_EQ(snipcut::unifiedDiff("f.md", doc, done.text, done.regions),
+              "--- a/f.md\n+++ b/f.md\n@@ -1,8 +1,8 @@\n t\n ```c snipcut=\"a.c A B\"\n // ...\n"
+              "-  uno\n+  one\n \n // ...\n ```\n u\n");
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// The CommonMark specification's own examples of tabs, fenced code, block quotes and lists, as
+// they stand and inside further containers, each of their fenced blocks named as an excerpt in
+// turn: the rewritten document must render, with cmark, as the example does with only that
+// block's content changed.
+#include "markdown.hpp"
+#include "mdupdate.hpp"
+
+#include "helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmark.h>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+using testing_helpers::TempDir;
+using testing_helpers::writeFile;
+
+namespace {
+
+struct Example {
+    int line; // in the specification
+    std::string section, markdown;
+};
+
+// The examples of the sections that decide where a block's lines stand; the specification
+// writes a tab as →.
+std::vector<Example> examples(const std::string& text) {
+    const std::set<std::string> wanted = {"Tabs", "Fenced code blocks", "Block quotes",
+                                          "List items", "Lists"};
+    const std::string fence(32, '`');
+    std::vector<Example> found;
+    std::string section;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.starts_with("## ")) {
+            section = line.substr(3);
+        } else if (line == fence + " example" && wanted.contains(section)) {
+            Example example{number, section, ""};
+            const std::string_view arrow = "→";
+            while (std::getline(in, line) && (++number, line != ".")) {
+                std::string_view rest = line;
+                for (size_t at; (at = rest.find(arrow)) != std::string_view::npos;) {
+                    example.markdown.append(rest.substr(0, at)).append("\t");
+                    rest.remove_prefix(at + arrow.size());
+                }
+                example.markdown.append(rest).append("\n");
+            }
+            found.push_back(std::move(example));
+        }
+    }
+    return found;
+}
+
+std::string specificationText() {
+    const char* given = std::getenv("SNIPCUT_COMMONMARK_SPEC");
+    std::string path = given != nullptr ? given : SNIPCUT_COMMONMARK_SPEC;
+    return testing_helpers::readFile(path).value_or("");
+}
+
+using Node = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
+
+Node parse(const std::string& doc) {
+    return {cmark_parse_document(doc.data(), doc.size(), CMARK_OPT_DEFAULT), cmark_node_free};
+}
+
+std::string html(cmark_node* root) {
+    char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT);
+    std::string out = rendered;
+    free(rendered); // NOLINT(cppcoreguidelines-no-malloc): cmark's allocation
+    return out;
+}
+
+// The HTML of `doc` with the content of the block that names an excerpt set to `content`.
+std::string expectedHtml(const std::string& doc, const std::string& content) {
+    Node root = parse(doc);
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
+                                                                 cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        const char* info = cmark_node_get_fence_info(node);
+        if (event == CMARK_EVENT_ENTER && info != nullptr &&
+            std::string_view(info).find("snipcut=") != std::string_view::npos) {
+            cmark_node_set_literal(node, content.c_str());
+        }
+    }
+    return html(root.get());
+}
+
+// `markdown` inside a container: `first` before its first line, `other` before the rest.
+std::string wrapped(const std::string& markdown, std::string_view first, std::string_view other) {
+    std::string out;
+    for (size_t at = 0; at < markdown.size();) {
+        size_t end = markdown.find('\n', at) + 1;
+        out.append(at == 0 ? first : other).append(markdown, at, end - at);
+        at = end;
+    }
+    return out;
+}
+
+// Names `block` of `markdown` as the excerpt of x.c in `dir`, whose text is `content`, and
+// checks what the update makes of it.
+void checkBlock(const std::string& markdown, const snipcut::FencedBlock& block, const TempDir& dir,
+                const std::string& content) {
+    auto end = static_cast<size_t>(block.opening.data() + block.opening.size() - markdown.data());
+    std::string doc = markdown;
+    doc.insert(end, " snipcut=\"x.c A B\"");
+    snipcut::Updated done = snipcut::updateDocument(doc, dir.path.string());
+    if (!block.closed) {
+        EXPECT_EQ(done.errors.size() == 1 ? done.errors[0].message : "",
+                  "the block has no closing fence")
+            << doc;
+        EXPECT_EQ(done.text, doc);
+        return;
+    }
+    if (!done.errors.empty()) {
+        ADD_FAILURE() << doc << done.errors[0].message;
+        return;
+    }
+    EXPECT_EQ(html(parse(done.text).get()), expectedHtml(doc, content)) << doc << "became\n"
+                                                                        << done.text;
+    EXPECT_TRUE(snipcut::updateDocument(done.text, dir.path.string()).stale.empty()) << done.text;
+}
+
+TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore) {
+    std::string text = specificationText();
+    if (text.empty()) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "the CommonMark specification is missing: sh .ci/cmark-source build-deps";
+        }
+        GTEST_SKIP() << "no CommonMark specification: sh .ci/cmark-source build-deps, or set "
+                        "SNIPCUT_COMMONMARK_SPEC to its test/spec.txt";
+    }
+    TempDir dir;
+    // Lines that would close a fence of either kind, or start a container, or hold tabs.
+    writeFile(dir / "x.c", "// A\n  indented\n\n\tTab\n```\n~~~~\n   ```\n    ````\n> q\n- i\n"
+                           "1. o\n// B\n");
+    const std::string content =
+        "// ...\n  indented\n\n\tTab\n```\n~~~~\n   ```\n    ````\n> q\n- i\n1. o\n// ...\n";
+    const std::pair<std::string_view, std::string_view> containers[] = {
+        {"", ""},     {"> ", "> "},     {">", ">"},    {" >\t", " >\t"}, {">\t", ">\t"},
+        {"- ", "  "}, {"10) ", "    "}, {"-\t", "\t"}, {"> - ", ">   "}, {"- > ", "  > "},
+    };
+    int blocks = 0;
+    for (const Example& example : examples(text)) {
+        for (auto [first, other] : containers) {
+            std::string markdown = wrapped(example.markdown, first, other);
+            for (const snipcut::FencedBlock& block : snipcut::fencedBlocks(markdown)) {
+                SCOPED_TRACE("example at line " + std::to_string(example.line) + " (" +
+                             example.section + ") after '" + std::string(first) +
+                             "', block at its line " + std::to_string(block.line));
+                ++blocks;
+                checkBlock(markdown, block, dir, content);
+            }
+        }
+    }
+    EXPECT_GT(blocks, 0) << "no fenced block among the examples: is this the specification?";
+}
+
+} // namespace
