@@ -5,8 +5,10 @@
 #include "sys.hpp"
 #include "udiff.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -94,7 +96,8 @@ std::string directoryOf(const std::string& file) {
 
 struct Pending {
     std::string file;
-    std::string text;
+    std::string read; // what the file held
+    std::string text; // what it is to hold
 };
 
 // Brings one file up to date in `pending`, or checks it; answers false when it cannot be.
@@ -125,13 +128,107 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
                 file + ":" + std::to_string(block.line) + ": " + block.what + " is out of date\n");
         }
         if (!updated.stale.empty()) {
-            say(STDOUT_FILENO, unifiedDiff(file, text, updated.text, updated.regions));
             stale = true;
+            if (int err = writeAll(STDOUT_FILENO,
+                                   unifiedDiff(file, text, updated.text, updated.regions))) {
+                say(STDERR_FILENO,
+                    "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
+                return false;
+            }
         }
     } else if (standard || updated.text != text) {
-        pending.push_back({file, std::move(updated.text)});
+        pending.push_back({file, std::move(text), std::move(updated.text)});
     }
     return true;
+}
+
+// The signals that end a run by default; held back while new files stand beside the
+// documents, so that none is left behind.
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Writes every new document beside its file and checks that none of the files has changed
+// since it was read; answers what went wrong, or nothing.
+std::string prepareAll(const std::vector<Pending>& pending, std::vector<Replacement>& made) {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (FileError error = prepareReplacement(pending[i].file, pending[i].text, made[i])) {
+            return describe(error);
+        }
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+        FileError error;
+        if (!stillHolds(made[i], pending[i].read, error)) {
+            return error ? describe(error)
+                         : pending[i].file + " changed since it was read: run again";
+        }
+    }
+    return "";
+}
+
+// Puts every new document in place; when one rename fails, the files already replaced get
+// their old bytes back.
+std::string placeAll(const std::vector<Pending>& pending, std::vector<Replacement>& made) {
+    std::string problem;
+    size_t placed = 0;
+    for (; placed < made.size(); ++placed) {
+        if (FileError error = putInPlace(made[placed])) {
+            problem = describe(error);
+            break;
+        }
+    }
+    for (size_t i = 0; i < placed && !problem.empty(); ++i) {
+        Replacement back;
+        FileError error = prepareReplacement(pending[i].file, pending[i].read, back);
+        if (!error) {
+            error = putInPlace(back);
+        }
+        if (error) {
+            discard(back);
+            problem += "; " + pending[i].file + " holds its new text: " + describe(error);
+        }
+    }
+    return problem;
+}
+
+// Commits each directory that a rename changed, once.
+std::string commitDirectories(const std::vector<Replacement>& made) {
+    std::vector<std::string> done;
+    for (const Replacement& replacement : made) {
+        std::string dir = replacement.target.substr(0, replacement.target.rfind('/'));
+        if (std::find(done.begin(), done.end(), dir) != done.end()) {
+            continue;
+        }
+        if (FileError error = commitDirectory(replacement)) {
+            return describe(error);
+        }
+        done.push_back(dir);
+    }
+    return "";
+}
+
+// Replaces the documents all together or not at all. Answers false after saying why not.
+bool replaceAll(const std::vector<Pending>& pending) {
+    std::vector<Replacement> made(pending.size());
+    std::string problem = prepareAll(pending, made);
+    if (problem.empty()) {
+        problem = placeAll(pending, made);
+    }
+    for (Replacement& replacement : made) {
+        discard(replacement);
+    }
+    if (problem.empty()) {
+        problem = commitDirectories(made);
+    }
+    if (!problem.empty()) {
+        say(STDERR_FILENO, "snipcut-md: " + problem + "\n");
+    }
+    return problem.empty();
 }
 
 } // namespace
@@ -161,19 +258,23 @@ int main(int argc, char** argv) {
     if (args.check) {
         return stale ? 1 : 0;
     }
-    for (const Pending& next : pending) {
-        if (next.file == "-") {
-            if (int err = writeAll(STDOUT_FILENO, next.text)) {
-                say(STDERR_FILENO,
-                    "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
-                return 2;
-            }
-            continue;
-        }
-        if (FileError error = replaceFile(next.file, next.text)) {
-            say(STDERR_FILENO, "snipcut-md: " + describe(error) + "\n");
+    // Standard output first: a reader that goes away leaves the files as they were.
+    std::vector<Pending> documents;
+    for (Pending& next : pending) {
+        if (next.file != "-") {
+            documents.push_back(std::move(next));
+        } else if (int err = writeAll(STDOUT_FILENO, next.text)) {
+            say(STDERR_FILENO, "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
             return 2;
         }
+    }
+    sigset_t ending = endingSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    bool replaced = replaceAll(documents);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!replaced) {
+        return 2;
     }
     return 0;
 }

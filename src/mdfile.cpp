@@ -1,5 +1,6 @@
 #include "mdfile.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,27 +11,51 @@
 
 namespace snipcut {
 
-FileError replaceFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+std::string directoryOf(const std::string& target) {
+    return target.substr(0, target.rfind('/') + 1);
+}
+
+// Gives the new file the target's owner, group and mode: owner first, since a change of
+// owner can clear the set-user-ID bit.
+FileError keepOwnership(int fd, const struct stat& target, const std::string& path) {
+    struct stat made {};
+    if (fstat(fd, &made) != 0) {
+        return {"stat", path, errno};
+    }
+    if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+        fchown(fd, target.st_uid, target.st_gid) != 0) {
+        return {"keep the owner and group of", path, errno};
+    }
+    return {"chmod", path, fchmod(fd, target.st_mode & 07777) == 0 ? 0 : errno};
+}
+
+} // namespace
+
+FileError prepareReplacement(const std::string& path, std::string_view bytes, Replacement& out) {
+    out = {path, "", ""};
     // A link stays a link: what it points at is replaced.
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) {
         return {"open", path, errno};
     }
-    std::string target = resolved;
+    out.target = resolved;
     struct stat st {};
-    if (stat(target.c_str(), &st) != 0) {
+    if (stat(out.target.c_str(), &st) != 0) {
         return {"open", path, errno};
     }
-    size_t slash = target.rfind('/');
+    size_t slash = out.target.rfind('/');
     std::string temporary =
-        target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".snipcut-md-XXXXXX";
+        directoryOf(out.target) + "." + out.target.substr(slash + 1) + ".snipcut-md-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        return {"open", path, errno}; // the temporary file beside it
+        return {"open", path, errno}; // the new file beside it
     }
+    out.temporary = temporary;
     FileError failed{"write", path, writeAll(fd, bytes)};
     if (!failed) {
-        failed = {"chmod", path, fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno};
+        failed = keepOwnership(fd, st, path);
     }
     if (!failed) {
         failed = {"sync", path, commit(fd)};
@@ -39,13 +64,63 @@ FileError replaceFile(const std::string& path, std::string_view bytes) {
     if (!failed) {
         failed = {"close", path, closed};
     }
-    if (!failed) {
-        failed = {"rename", path, std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno};
-    }
     if (failed) {
-        unlink(temporary.c_str());
+        discard(out);
     }
     return failed;
+}
+
+bool stillHolds(const Replacement& replacement, std::string_view held, FileError& error) {
+    int fd = openFile(replacement.target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = {"open", replacement.path, errno};
+        return false;
+    }
+    char chunk[65536];
+    size_t at = 0;
+    bool same = true;
+    for (ssize_t got = 1; same && got != 0;) {
+        got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = {"read", replacement.path, errno};
+            same = false;
+            break;
+        }
+        auto size = static_cast<size_t>(got);
+        same = held.substr(std::min(at, held.size())).starts_with(std::string_view(chunk, size));
+        at += size;
+    }
+    closeFile(fd);
+    return same && at == held.size();
+}
+
+FileError putInPlace(Replacement& replacement) {
+    if (std::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
+        return {"rename", replacement.path, errno};
+    }
+    replacement.temporary.clear();
+    return {};
+}
+
+FileError commitDirectory(const Replacement& replacement) {
+    std::string dir = directoryOf(replacement.target);
+    int fd = openFile(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {"sync the directory of", replacement.path, errno};
+    }
+    FileError failed{"sync the directory of", replacement.path, commit(fd)};
+    closeFile(fd);
+    return failed;
+}
+
+void discard(Replacement& replacement) {
+    if (!replacement.temporary.empty()) {
+        unlink(replacement.temporary.c_str());
+        replacement.temporary.clear();
+    }
 }
 
 } // namespace snipcut

@@ -16,9 +16,9 @@ namespace snipcut {
 FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path);
 
 /// In `root`, removes each run directory (one that holds an index made by writeRun) whose name
-/// is not in `keep`, nor begins with an entry of it that ends in "-": the three files writeRun makes, then the directory if nothing else is
-/// left in it. Follows no symbolic link, `root` included. Answers what it could not do, as
-/// messages.
+/// is not in `keep`, nor begins with an entry of it that ends in "-": the three files writeRun
+/// makes, then the directory if nothing else is left in it. Follows no symbolic link, `root`
+/// included. Answers what it could not do, as messages.
 std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std::string>& keep);
 
 /// The names, a line each, in the file `root`.keep that a build writes for tidyRuns; none when

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # snipcut-md --check prints a diff of each stale file that git apply and patch -p1 turn into
 # exactly what an update writes: several blocks that change length, a block quote, a fence
-# made longer, CRLF line ends, a last line without a line feed, blocks close together.
+# made longer, CRLF line ends, a last line without a line feed, blocks close together, lone
+# CR line ends (one line to diff).
 # Usage: markdown_diff_test.sh BINDIR   (BINDIR holds snipcut-md)
 set -u
 bindir=$(cd "$1" && pwd)
@@ -17,7 +18,8 @@ printf '%s\n' '# Title' '' 'Text.' '' '```c snipcut="s.c A B"' 'old' '```' '' 'M
     '> ```' >"$work/doc/many.md"
 printf '# T\r\n\r\n```c snipcut="s.c A B"\r\nold\r\n```\r\ntail\r\n' >"$work/doc/crlf.md"
 printf '```c snipcut="s.c A B"\n```\n```c snipcut="s.c A B"\n```' >"$work/doc/close.md"
-for doc in many crlf close; do
+printf '# T\r\r```c snipcut="s.c A B"\r```\r\n```c snipcut="s.c C D"\n```\n' >"$work/doc/cr.md"
+for doc in many crlf close cr; do
     rm -rf "$work/want" "$work/patch" "$work/git"
     cp -R "$work/doc" "$work/want"
     (cd "$work/want" && snipcut-md "$doc.md")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <thread>
 
 using testing_helpers::Launch;
 using testing_helpers::launch;
@@ -226,6 +227,46 @@ TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
     r = run(dir, {"a.md", "bad.md"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(readFile(dir / "a.md"), stale);
+}
+
+// The source is a FIFO, so that the test can edit the document while the run waits for it.
+TEST(SnipcutMd, KeepsAnEditMadeDuringTheRun) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "s.c").c_str(), 0600), 0);
+    writeFile(dir / "a.md", stale);
+    std::thread edit([&dir] {
+        int fd = open((dir / "s.c").c_str(), O_WRONLY); // once the run has read a.md
+        writeFile(dir / "a.md", "edited\n" + stale);
+        (void)!write(fd, source.data(), source.size());
+        close(fd);
+    });
+    Result r = run(dir, {"a.md"});
+    edit.join();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "snipcut-md: a.md changed since it was read: run again\n");
+    EXPECT_EQ(readFile(dir / "a.md"), "edited\n" + stale);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << "only s.c and a.md";
+}
+
+TEST(SnipcutMd, KeepsTheOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a file another owner";
+    }
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "a.md", stale);
+    ASSERT_EQ(chown((dir / "a.md").c_str(), 65534, 65534), 0);
+    Result r = run(dir, {"a.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "a.md"), current);
+    struct stat st {};
+    stat((dir / "a.md").c_str(), &st);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
 }
 
 // A failed write or rename midway, made by strace: the file stays whole and no temporary
