@@ -23,5 +23,14 @@ check "the hook fails on a stale excerpt" test $? -ne 0
 check "naming it" grep -qF 'doc.md:1: the excerpt of greet.c between // BEGIN and // END is out of date' "$work/hook"
 (cd "$user" && snipcut-md doc.md && pre-commit try-repo "$repo" snipcut-md --all-files >"$work/hook" 2>&1)
 check "and passes once it is current" test $? -eq 0
+git -C "$user" add . && git -C "$user" -c user.name=t -c user.email=t@t commit -qm current
+# A commit of the source alone: no Markdown among its files.
+sed -i 's/Hello/Hi/' "$user/greet.c"
+git -C "$user" add greet.c
+(cd "$user" && pre-commit try-repo "$repo" snipcut-md >"$work/hook" 2>&1)
+check "a commit that changes only the source fails" test $? -ne 0
+check "naming the block" grep -qF 'doc.md:1: the excerpt of greet.c' "$work/hook"
+(cd "$user" && pre-commit try-repo "$repo" snipcut-md-update >"$work/hook" 2>&1)
+check "the update hook mends the document" grep -q Hi "$user/doc.md"
 
 checks_done
