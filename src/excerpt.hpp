@@ -5,6 +5,7 @@
 #include "extract.hpp"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,25 @@ struct Excerpts {
 
 /// Cuts the excerpts bracketed by "// START" and "// END" out of the file at `source`.
 Excerpts cutExcerpts(const std::string& source, std::string_view start, std::string_view end);
+
+/// A source read whole, with where its marker lines stand, for cutting many pairs of words
+/// out of it, each from only the part of it that the pair's excerpts span.
+struct IndexedSource {
+    std::string path;
+    std::string bytes;
+    bool whole = false; // read, with no line too long: else each cut reads the file itself
+    struct Marker {
+        std::int64_t line; // from 1
+        size_t begin, end; // of the line, its line end included
+    };
+    std::map<std::string, std::vector<Marker>, std::less<>> markers; // by trimmed line
+};
+
+/// Reads and indexes the source at `path`.
+IndexedSource indexSource(const std::string& path);
+
+/// What cutExcerpts answers for the source, byte for byte.
+Excerpts cutExcerpts(const IndexedSource& source, std::string_view start, std::string_view end);
 
 /// How a listing shows each excerpt.
 struct Shape {

@@ -2,6 +2,7 @@
 
 #include "scan.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -52,6 +53,16 @@ bool fill(LineReader& reader) {
     if (!makeRoom(reader)) {
         stop(reader, tooLongError);
         return false;
+    }
+    if (reader.fromMemory) {
+        size_t n = std::min(reader.memory.size(), reader.capacity - reader.end);
+        std::copy_n(reader.memory.data(), n, reader.buffer.get() + reader.end);
+        reader.memory.remove_prefix(n);
+        reader.end += n;
+        if (n == 0) {
+            stop(reader, 0);
+        }
+        return true;
     }
     for (;;) {
         ssize_t n = reader.readBytes(reader.fd, reader.buffer.get() + reader.end,

@@ -22,6 +22,9 @@ constexpr std::string_view tooLongMessage = "snipcut: token too long";
 /// unterminated last line) is dropped as well. Bytes after the last line feed form one more line.
 struct LineReader {
     int fd = -1;
+    // With `fromMemory`, `memory` is read instead of `fd`, through the same buffer.
+    bool fromMemory = false;
+    std::string_view memory;
     // How bytes arrive: read(2), unless a test or fuzzer feeds its own.
     ssize_t (*readBytes)(int fd, void* into, size_t size) = ::read;
     std::unique_ptr<char[]> buffer;

@@ -232,17 +232,25 @@ std::vector<std::string> directiveWords(std::string_view value, std::string& mal
 
 namespace {
 
-using Cuts = std::map<std::tuple<std::string, std::string, std::string>, Excerpts>;
+// The sources a document names, each read once, and the excerpts cut from them, each cut once
+// however many blocks name it.
+struct Cuts {
+    std::map<std::string, IndexedSource> sources;
+    std::map<std::tuple<std::string, std::string, std::string>, Excerpts> excerpts;
+};
 
-// The excerpt a directive names, cut once however many blocks name it.
 const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
                            const std::string& dir) {
     const std::string& source = words[0];
     std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
     auto key = std::make_tuple(path, words[1], words[2]);
-    auto found = cuts.find(key);
-    if (found == cuts.end()) {
-        found = cuts.emplace(key, cutExcerpts(path, words[1], words[2])).first;
+    auto found = cuts.excerpts.find(key);
+    if (found == cuts.excerpts.end()) {
+        auto indexed = cuts.sources.find(path);
+        if (indexed == cuts.sources.end()) {
+            indexed = cuts.sources.emplace(path, indexSource(path)).first;
+        }
+        found = cuts.excerpts.emplace(key, cutExcerpts(indexed->second, words[1], words[2])).first;
     }
     return found->second;
 }

@@ -99,6 +99,42 @@ TEST(CutExcerpts, PlacesEveryExcerptInTheSource) {
     }
 }
 
+// Cutting many pairs of words from one indexed source gives what cutting each from the file
+// gives, whatever lies before, between and after the excerpts.
+TEST(CutExcerpts, FromAnIndexedSourceIsTheSame) {
+    std::vector<testing_helpers::Source> sources = testing_helpers::runSources;
+    const std::vector<testing_helpers::Source> more = {
+        {"a start inside an excerpt, an end before every start",
+         "// E\n// B\nx\n// B\n// E\ny\n// E\n// B\nz\n// E\nw\n"},
+        {"markers among unicode blanks and CR",
+         "\xc2\xa0// B\xe2\x80\x83\r\nx\r\n\t// E \r\n// A\r"},
+        {"a too long line after the excerpts", "// B\nx\n// E\n" + testing_helpers::tooLong},
+        {"a too long line before them", testing_helpers::tooLong + "// B\nx\n// E\n"},
+        {"no line feed at the end", "a\n// B\nx\n// E"},
+        {"the words as prefixes of others", "// BB\n// B\n// EE\nx\n// E\n// B\n"},
+    };
+    sources.insert(sources.end(), more.begin(), more.end());
+    const std::pair<const char*, const char*> words[] = {{"B", "E"}, {"B", "B"}, {"E", "B"},
+                                                         {"A", "E"}, {"Q", "E"}, {"B", "Q"}};
+    for (const auto& source : sources) {
+        TempDir dir;
+        writeFile(dir / "s.c", source.bytes);
+        snipcut::IndexedSource indexed = snipcut::indexSource(dir / "s.c");
+        for (auto [start, end] : words) {
+            SCOPED_TRACE(std::string(source.name) + ": " + start + " " + end);
+            Excerpts want = cutExcerpts(dir / "s.c", start, end);
+            Excerpts got = cutExcerpts(indexed, start, end);
+            EXPECT_EQ(shown(got.text), shown(want.text));
+            EXPECT_EQ(got.lineno, want.lineno);
+            EXPECT_EQ(got.spans, want.spans);
+            EXPECT_EQ(got.error, want.error);
+        }
+    }
+    snipcut::IndexedSource missing = snipcut::indexSource("/nonexistent/s.c");
+    EXPECT_EQ(cutExcerpts(missing, "B", "E").error,
+              "open /nonexistent/s.c: no such file or directory");
+}
+
 // Shaping works on each excerpt alone, and a dedent keeps what tabs align.
 TEST(Shaped, LeavesOutMarkersAndDedents) {
     struct Row {
