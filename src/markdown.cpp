@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmark.h>
+#include <functional>
 #include <memory>
 
 namespace snipcut {
@@ -244,12 +245,46 @@ size_t closingRun(const FencedBlock& block, std::string_view line) {
     return line.find_first_not_of(" \t", end) == std::string_view::npos ? end - fence.byte : 0;
 }
 
-std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
-    std::vector<FencedBlock> blocks;
-    std::vector<LineSpan> lines = lineSpans(doc);
-    std::unique_ptr<cmark_node, decltype(&cmark_node_free)> root(
-        cmark_parse_document(doc.data(), doc.size(), CMARK_OPT_DEFAULT), cmark_node_free);
-    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
+namespace {
+
+using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
+
+// Where a part of a long document may end: the start of a line at or after `from` that begins
+// with neither a blank nor a byte order mark's first byte and follows a blank line. No block
+// but fenced code and HTML spans a blank line into a line that starts at the margin.
+size_t nextCut(std::string_view doc, size_t from) {
+    for (size_t at = doc.find('\n', from); at != std::string_view::npos && at + 1 < doc.size();
+         at = doc.find('\n', at + 1)) {
+        size_t line = at + 1;
+        size_t before = doc.rfind('\n', at - (at > 0 ? 1 : 0));
+        size_t previous = before == std::string_view::npos || at == 0 ? 0 : before + 1;
+        std::string_view blank = doc.substr(previous, at - previous);
+        char first = doc[line];
+        if (at > 0 && blank.find_first_not_of(" \t\r") == std::string_view::npos &&
+            std::string_view(" \t\r\n\xef").find(first) == std::string_view::npos) {
+            return line;
+        }
+    }
+    return doc.size();
+}
+
+// Whether a part of `lines` lines whose tree is `root` may end where it does: its last block
+// ends before the blank line, so that it cannot be unclosed fenced code or HTML running on.
+bool endsClosed(cmark_node* root, size_t lines) {
+    cmark_node* last = cmark_node_last_child(root);
+    return last == nullptr || static_cast<size_t>(cmark_node_get_end_line(last)) < lines;
+}
+
+// The fenced blocks of one part of `doc`, which starts at line `firstLine`; answers the
+// part's count of lines.
+int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
+              const std::function<void(FencedBlock&)>& visit) {
+    std::vector<LineSpan> lines = lineSpans(part);
+    auto offset = static_cast<size_t>(part.data() - doc.data());
+    std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
+        return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
+    });
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter.get());
@@ -259,28 +294,62 @@ std::vector<FencedBlock> fencedBlocks(std::string_view doc) {
         const char* info = cmark_node_get_fence_info(node);
         const char* literal = cmark_node_get_literal(node);
         FencedBlock block;
-        block.line = cmark_node_get_start_line(node);
-        block.endLine = cmark_node_get_end_line(node);
+        int line = cmark_node_get_start_line(node);
+        int endLine = cmark_node_get_end_line(node);
         block.info = info != nullptr ? info : "";
         block.literal = literal != nullptr ? literal : "";
         auto contentLines = std::count(block.literal.begin(), block.literal.end(), '\n');
         // Indented code has no fence line: its first line is content.
-        if (block.endLine - block.line + 1 <= contentLines) {
+        if (endLine - line + 1 <= contentLines) {
             continue;
         }
-        block.opening = lineText(doc, lines, block.line);
-        block.closing = lineText(doc, lines, block.endLine);
-        const LineSpan& opening = lines[static_cast<size_t>(block.line - 1)];
+        block.opening = lineText(doc, lines, line);
+        block.closing = lineText(doc, lines, endLine);
+        const LineSpan& opening = lines[static_cast<size_t>(line - 1)];
         block.openingEnd = doc.substr(opening.end, opening.next - opening.end);
-        block.previous = lineText(doc, lines, block.line - 1);
-        std::string_view beforePrevious = lineText(doc, lines, block.line - 2);
+        // The line before a part's first line is blank: a part starts after one.
+        block.previous = lineText(doc, lines, line - 1);
+        std::string_view beforePrevious = lineText(doc, lines, line - 2);
         block.previousFollowsBlank =
-            block.line <= 2 || beforePrevious.find_first_not_of(" \t>") == std::string_view::npos;
+            line <= 2 || beforePrevious.find_first_not_of(" \t>") == std::string_view::npos;
+        block.line = line;
+        block.endLine = endLine;
         if (placeBlock(node, doc, lines, block)) {
-            blocks.push_back(std::move(block));
+            block.line += firstLine - 1;
+            block.endLine += firstLine - 1;
+            visit(block);
         }
     }
-    return blocks;
+    return static_cast<int>(lines.size());
+}
+
+} // namespace
+
+void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit) {
+    // A part of about this size is parsed at a time: cmark's tree of a document takes several
+    // times its size.
+    constexpr size_t partSize = size_t{1} << 20;
+    int firstLine = 1;
+    for (size_t begin = 0;;) {
+        size_t cut = 0;
+        std::string_view part;
+        Tree root(nullptr, cmark_node_free);
+        // A part that cannot end at a cut grows to twice its size, so that a block that runs
+        // on costs no more than reading it twice.
+        for (size_t from = begin + partSize;; from = begin + 2 * (cut - begin)) {
+            cut = from < doc.size() ? nextCut(doc, from) : doc.size();
+            part = doc.substr(begin, cut - begin);
+            root.reset(cmark_parse_document(part.data(), part.size(), CMARK_OPT_DEFAULT));
+            if (cut == doc.size() || endsClosed(root.get(), lineSpans(part).size())) {
+                break;
+            }
+        }
+        firstLine += visitPart(doc, part, root.get(), firstLine, visit);
+        if (cut == doc.size()) {
+            return;
+        }
+        begin = cut;
+    }
 }
 
 } // namespace snipcut

@@ -2,6 +2,7 @@
 // line needs in front of it to be one of a block's content lines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,11 @@ struct FencedBlock {
     bool previousFollowsBlank = false;
 };
 
-/// Every fenced code block of `doc` in document order, in lists and block quotes too; indented
-/// code, HTML blocks and fences inside other blocks' content are not among them. Lines end in
-/// LF, CRLF or a lone CR, as in CommonMark.
-std::vector<FencedBlock> fencedBlocks(std::string_view doc);
+/// Calls `visit` with each fenced code block of `doc` in document order, in lists and block
+/// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
+/// them. Lines end in LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part
+/// at a time, cut where no block can span the cut.
+void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit);
 
 /// The length of the fence that `line`, standing as a content line of `block` after its
 /// prefix, would close: at most three columns of indentation, then a run of the fence's

@@ -129,8 +129,8 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         }
         if (!updated.stale.empty()) {
             stale = true;
-            if (int err = writeAll(STDOUT_FILENO,
-                                   unifiedDiff(file, text, updated.text, updated.regions))) {
+            auto write = [](std::string_view hunk) { return writeAll(STDOUT_FILENO, hunk); };
+            if (int err = unifiedDiff(file, text, updated.text, updated.regions, write)) {
                 say(STDERR_FILENO,
                     "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
                 return false;

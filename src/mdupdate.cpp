@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -169,11 +170,10 @@ std::string withoutCarriageReturns(std::string text) {
 }
 
 struct Planned {
-    size_t index;         // among the document's fenced blocks
-    int line;             // of its opening fence
-    std::string expected; // the literal the new block must have
-    size_t begin, end;    // the bytes it replaces: opening fence to closing fence
-    std::string block;    // what it becomes
+    size_t index;                      // among the document's fenced blocks
+    size_t expectedSize, expectedHash; // of the literal the new block must have
+    size_t begin, end;                 // the bytes it replaces: opening fence to closing fence
+    std::string block;                 // what it becomes
 };
 
 } // namespace
@@ -381,28 +381,51 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
     std::string_view lineEnd = block.openingEnd.empty() ? "\n" : block.openingEnd;
-    plans.push_back({index, block.line, content, begin, end, renderBlock(block, lineEnd, after)});
+    plans.push_back({index, content.size(), std::hash<std::string_view>{}(content), begin, end,
+                     renderBlock(block, lineEnd, after)});
+}
+
+// What the reading back of a block checks, without keeping its content.
+struct Digest {
+    int line;
+    bool closed;
+    std::string info;
+    size_t size, hash; // of the content
+};
+
+Digest digestOf(const FencedBlock& block, std::string_view literal) {
+    return {block.line, block.closed, block.info, literal.size(),
+            std::hash<std::string_view>{}(literal)};
 }
 
 // The parser has the last word: the new document must hold the same fenced blocks, each
 // rewritten one reading back as its excerpt, every other as it was.
-std::optional<int> firstUnreadable(std::string_view text, const std::vector<FencedBlock>& blocks,
+std::optional<int> firstUnreadable(std::string_view text, const std::vector<Digest>& blocks,
                                    const std::vector<Planned>& plans) {
-    std::vector<FencedBlock> reread = fencedBlocks(text);
+    std::optional<int> unreadable;
+    size_t i = 0;
     auto plan = plans.begin();
-    for (size_t i = 0; i < blocks.size(); ++i) {
+    forEachFencedBlock(text, [&](const FencedBlock& block) {
         bool planned = plan != plans.end() && plan->index == i;
-        const std::string& expected = planned ? plan->expected : blocks[i].literal;
-        if (i >= reread.size() || reread[i].literal != expected ||
-            reread[i].info != blocks[i].info || reread[i].closed != blocks[i].closed) {
-            return planned ? plan->line : blocks[i].line;
+        if (!unreadable && i < blocks.size()) {
+            Digest want = blocks[i];
+            if (planned) {
+                want.size = plan->expectedSize;
+                want.hash = plan->expectedHash;
+            }
+            Digest got = digestOf(block, block.literal);
+            if (got.size != want.size || got.hash != want.hash || got.info != want.info ||
+                got.closed != want.closed) {
+                unreadable = blocks[i].line;
+            }
         }
         plan += planned ? 1 : 0;
+        ++i;
+    });
+    if (!unreadable && i != blocks.size()) {
+        unreadable = blocks[plans.front().index].line;
     }
-    if (reread.size() != blocks.size()) {
-        return plans.back().line;
-    }
-    return std::nullopt;
+    return unreadable;
 }
 
 } // namespace
@@ -411,15 +434,21 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     Updated result;
     Cuts cuts;
     std::vector<Planned> plans;
-    std::vector<FencedBlock> blocks = fencedBlocks(doc);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        planBlock(doc, blocks[i], i, dir, cuts, strict, result, plans);
-    }
-    result.text = doc;
+    std::vector<Digest> blocks;
+    forEachFencedBlock(doc, [&](const FencedBlock& block) {
+        planBlock(doc, block, blocks.size(), dir, cuts, strict, result, plans);
+        blocks.push_back(digestOf(block, block.literal));
+    });
     if (!result.errors.empty() || plans.empty()) {
+        result.text = doc;
         return result;
     }
     std::string text;
+    // Sizes wrap around where a block shrinks; their sum does not.
+    text.reserve(std::accumulate(plans.begin(), plans.end(), doc.size(),
+                                 [](size_t size, const Planned& plan) {
+                                     return size + plan.block.size() - (plan.end - plan.begin);
+                                 }));
     size_t at = 0;
     // Where `at` stands, in lines as diff counts them.
     int oldLine = 1;
@@ -450,6 +479,7 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     text.append(doc.substr(at));
     if (std::optional<int> line = firstUnreadable(text, blocks, plans)) {
         result.errors.push_back({*line, "the excerpt would not read back as this block's content"});
+        result.text = doc;
         return result;
     }
     result.text = std::move(text);

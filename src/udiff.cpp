@@ -132,13 +132,15 @@ std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
 
 } // namespace
 
-std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
-                        const std::vector<Region>& regions) {
+int unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                const std::vector<Region>& regions,
+                const std::function<int(std::string_view)>& emit) {
     Texts texts;
     texts.oldLines = splitLines(before, texts.oldFeed);
     texts.newLines = splitLines(after, texts.newFeed);
-    std::string out = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
-    for (size_t first = 0; first < regions.size();) {
+    std::string head = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
+    int failed = emit(head);
+    for (size_t first = 0; first < regions.size() && failed == 0;) {
         // The regions whose context meets make one hunk.
         size_t last = first;
         while (last + 1 < regions.size() &&
@@ -146,9 +148,19 @@ std::string unifiedDiff(std::string_view name, std::string_view before, std::str
                    regions[last].oldFirst + regions[last].oldCount + diffContext) {
             ++last;
         }
-        out += hunkOf(texts, std::span(regions).subspan(first, last - first + 1));
+        failed = emit(hunkOf(texts, std::span(regions).subspan(first, last - first + 1)));
         first = last + 1;
     }
+    return failed;
+}
+
+std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                        const std::vector<Region>& regions) {
+    std::string out;
+    unifiedDiff(name, before, after, regions, [&out](std::string_view hunk) {
+        out.append(hunk);
+        return 0;
+    });
     return out;
 }
 

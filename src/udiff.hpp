@@ -1,6 +1,7 @@
 // Unified diffs of a whole file whose changes lie in known regions.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,11 @@ struct Region {
 /// feed; a last line without a line feed is marked as diff(1) marks it.
 std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
                         const std::vector<Region>& regions);
+
+/// The same diff, given to `emit` a hunk at a time, so that a long one is never held whole;
+/// stops at the first nonzero answer of `emit` and answers it.
+int unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                const std::vector<Region>& regions,
+                const std::function<int(std::string_view)>& emit);
 
 } // namespace snipcut

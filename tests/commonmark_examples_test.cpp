@@ -147,7 +147,11 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
     for (const Example& example : examples(text)) {
         for (auto [first, other] : containers) {
             std::string markdown = wrapped(example.markdown, first, other);
-            for (const snipcut::FencedBlock& block : snipcut::fencedBlocks(markdown)) {
+            std::vector<snipcut::FencedBlock> fenced;
+            snipcut::forEachFencedBlock(markdown, [&fenced](snipcut::FencedBlock& block) {
+                fenced.push_back(std::move(block));
+            });
+            for (const snipcut::FencedBlock& block : fenced) {
                 SCOPED_TRACE("example at line " + std::to_string(example.line) + " (" +
                              example.section + ") after '" + std::string(first) +
                              "', block at its line " + std::to_string(block.line));
@@ -157,6 +161,62 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
         }
     }
     EXPECT_GT(blocks, 0) << "no fenced block among the examples: is this the specification?";
+}
+
+// A long document is parsed a part at a time: its blocks are those of one parse of it whole,
+// though HTML and fenced code run past blank lines where a part could end.
+TEST(LongDocuments, ReadInPartsAsWhole) {
+    const std::string filler = "Some text, a paragraph of it.\n\n";
+    auto times = [](const std::string& text, size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    // About a megabyte apart, each kind of block that a part must not end in.
+    const std::string parts[] = {
+        "```c\nx\n```\n\n",
+        "<pre>\n" + times("code\n\nmore\n", 20000) + "</pre>\n\n```\nafter html\n```\n\n",
+        "- item\n\n  ```\n" + times("  in item\n\n", 5000) + "  ```\n\n- ```\n  y\n  ```\n\n",
+        "    indented\n\n    code\n\nmargin\n\n> ```\n> q\n> ```\n\n",
+        "~~~~ open to the end\n" + times("Some text.\n\n", 200000),
+    };
+    std::string doc;
+    for (const std::string& part : parts) {
+        doc += times(filler, 40000) + part;
+    }
+    struct Seen {
+        int line, endLine;
+        std::string literal;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> whole;
+    Node root = parse(doc);
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
+                                                                 cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) {
+            continue;
+        }
+        std::string literal = cmark_node_get_literal(node);
+        // The one indented block is no fenced one.
+        if (literal != "indented\n\ncode\n") {
+            whole.push_back(
+                {cmark_node_get_start_line(node), cmark_node_get_end_line(node), literal});
+        }
+    }
+    std::vector<Seen> fromParts;
+    snipcut::forEachFencedBlock(doc, [&fromParts](snipcut::FencedBlock& block) {
+        fromParts.push_back({block.line, block.endLine, block.literal});
+    });
+    ASSERT_EQ(fromParts.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_TRUE(fromParts[i] == whole[i])
+            << "block " << i << ": lines " << fromParts[i].line << "-" << fromParts[i].endLine
+            << ", not " << whole[i].line << "-" << whole[i].endLine;
+    }
 }
 
 } // namespace
