@@ -125,7 +125,7 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         // What is stale on standard error, the diff that mends it on standard output.
         for (const StaleBlock& block : updated.stale) {
             say(STDERR_FILENO,
-                file + ":" + std::to_string(block.line) + ": " + block.what + " is out of date\n");
+                file + ":" + std::to_string(block.line) + ": " + *block.what + " is out of date\n");
         }
         if (!updated.stale.empty()) {
             stale = true;

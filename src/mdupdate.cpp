@@ -235,8 +235,10 @@ namespace {
 // The sources a document names, each read once, and the excerpts cut from them, each cut once
 // however many blocks name it.
 struct Cuts {
+    using Words = std::tuple<std::string, std::string, std::string>;
     std::map<std::string, IndexedSource> sources;
-    std::map<std::tuple<std::string, std::string, std::string>, Excerpts> excerpts;
+    std::map<Words, Excerpts> excerpts;
+    std::map<Words, std::shared_ptr<const std::string>> names; // of the excerpts, as written
 };
 
 const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
@@ -306,6 +308,16 @@ std::string renderBlock(const FencedBlock& block, std::string_view lineEnd,
     return text;
 }
 
+// "the excerpt of SOURCE between // START and // END", made once for all blocks naming it.
+std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::string>& words) {
+    auto& name = cuts.names[std::make_tuple(words[0], words[1], words[2])];
+    if (!name) {
+        name = std::make_shared<const std::string>("the excerpt of " + words[0] + " between // " +
+                                                   words[1] + " and // " + words[2]);
+    }
+    return name;
+}
+
 // Whether the last excerpt, the only one that can run to the end of the source, found its end
 // marker; a warning, or with `strict` an error, when it did not.
 bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int line, bool strict,
@@ -321,8 +333,14 @@ bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int lin
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
-               Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
+// What a block names and how it shows it: its words and its shape. Nothing when it names
+// nothing, or when what it names is malformed (then an error in `result`).
+struct Directive {
+    std::vector<std::string> words;
+    Shape shape;
+};
+
+std::optional<Directive> directiveOf(const FencedBlock& block, Updated& result) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
@@ -330,16 +348,16 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (value && line) {
         result.errors.push_back(
             {block.line, "the block is named twice: by the line before it and by snipcut="});
-        return;
+        return std::nullopt;
     }
     if (line && !block.previousFollowsBlank) {
         result.errors.push_back(
             {block.line - 1, "[//]: # (snipcut ...) needs a blank line before it: after text it "
                              "is text, which renderers show"});
-        return;
+        return std::nullopt;
     }
     if (!value && !line) {
-        return;
+        return std::nullopt;
     }
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
     std::vector<std::string> words =
@@ -348,15 +366,23 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     Shape shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
     if (!malformed.empty()) {
         result.errors.push_back({block.line, shown + ": " + malformed});
+        return std::nullopt;
+    }
+    return Directive{words, shape};
+}
+
+void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
+               Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
+    std::optional<Directive> directive = directiveOf(block, result);
+    if (!directive) {
         return;
     }
-    if (!block.placed) {
-        result.errors.push_back({block.line, "the block's list items and block quotes cannot be "
-                                             "told from its lines"});
-        return;
-    }
-    if (!block.closed) {
-        result.errors.push_back({block.line, "the block has no closing fence"});
+    const std::vector<std::string>& words = directive->words;
+    if (!block.placed || !block.closed) {
+        result.errors.push_back(
+            {block.line, !block.closed ? "the block has no closing fence"
+                                       : "the block's list items and block quotes cannot be told "
+                                         "from its lines"});
         return;
     }
     const Excerpts& cut = excerptFor(cuts, words, dir);
@@ -370,13 +396,13 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (!endCame(cut, words, block.line, strict, result) && strict) {
         return;
     }
-    std::string content = withoutCarriageReturns(shaped(cut, shape).text);
+    std::string content = withoutCarriageReturns(shaped(cut, directive->shape).text);
     std::vector<std::string_view> after = textLines(content);
     bool fenceTooShort = longestClosingRun(block, after) >= block.fenceLength;
     if (block.literal == content && !fenceTooShort) {
         return;
     }
-    result.stale.push_back({block.line, "the excerpt of " + words[0] + " between " + between});
+    result.stale.push_back({block.line, nameOf(cuts, words)});
     // The bytes from the opening fence line to the end of the closing one's text.
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
@@ -389,13 +415,13 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
 struct Digest {
     int line;
     bool closed;
-    std::string info;
+    size_t info;       // a hash of the info string
     size_t size, hash; // of the content
 };
 
 Digest digestOf(const FencedBlock& block, std::string_view literal) {
-    return {block.line, block.closed, block.info, literal.size(),
-            std::hash<std::string_view>{}(literal)};
+    std::hash<std::string_view> hash;
+    return {block.line, block.closed, hash(block.info), literal.size(), hash(literal)};
 }
 
 // The parser has the last word: the new document must hold the same fenced blocks, each

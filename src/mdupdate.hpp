@@ -5,6 +5,7 @@
 #include "excerpt.hpp"
 #include "udiff.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,9 @@ namespace snipcut {
 
 /// A block whose content is not the excerpt it names.
 struct StaleBlock {
-    int line;         // of its opening fence
-    std::string what; // "the excerpt of SOURCE between // START and // END"
+    int line; // of its opening fence
+    // "the excerpt of SOURCE between // START and // END", one text for all blocks naming it
+    std::shared_ptr<const std::string> what;
 };
 
 /// A block that cannot be brought up to date.

@@ -185,7 +185,7 @@ TEST(UpdateDocument, NamesAStaleBlockAndTheLinesItSpans) {
     snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
     ASSERT_EQ(done.stale.size(), 1u);
     EXPECT_EQ(done.stale[0].line, 2);
-    EXPECT_EQ(done.stale[0].what, "the excerpt of a.c between // A and // B");
+    EXPECT_EQ(*done.stale[0].what, "the excerpt of a.c between // A and // B");
     EXPECT_EQ(snipcut::unifiedDiff("f.md", doc, done.text, done.regions),
               "--- a/f.md\n+++ b/f.md\n@@ -1,8 +1,8 @@\n t\n ```c snipcut=\"a.c A B\"\n // ...\n"
               "-  uno\n+  one\n \n // ...\n ```\n u\n");
