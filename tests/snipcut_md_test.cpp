@@ -269,6 +269,69 @@ TEST(SnipcutMd, KeepsTheOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, 65534u);
 }
 
+// The process that runs `program` in `dir`, found in /proc; 0 when there is none.
+pid_t processIn(const std::string& program, const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code failed;
+        auto exe = std::filesystem::read_symlink(entry.path() / "exe", failed);
+        auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", failed);
+        if (!failed && exe == std::filesystem::canonical(program) && cwd == dir) {
+            return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+        }
+    }
+    return 0;
+}
+
+// A signal that comes while the new file stands beside the document waits until the document
+// is replaced: the run then ends by it, and nothing is left beside the document.
+TEST(SnipcutMd, ASignalLeavesNothingBeside) {
+    if (!testing_helpers::emulator.empty() || access("/usr/bin/strace", X_OK) != 0 ||
+        access("/proc/self/exe", R_OK) != 0) {
+        GTEST_SKIP() << "needs strace and /proc, tracing the tool itself";
+    }
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "a.md", stale);
+    Launch how;
+    how.argv = {"/usr/bin/strace",
+                "-qq",
+                "-o",
+                "/dev/null",
+                "-e",
+                "inject=fsync:delay_enter=1000000:when=1",
+                tool,
+                "a.md"};
+    how.cwd = dir.path.string();
+    how.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    Result r;
+    std::thread running([&] { r = launch(how); });
+    bool signalled = false;
+    std::string canonical = std::filesystem::canonical(dir.path).string();
+    for (int tries = 0; tries < 500 && !signalled; ++tries) {
+        bool beside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            beside = beside || entry.path().filename().string().starts_with(".a.md.snipcut-md-");
+        }
+        pid_t pid = beside ? processIn(tool, canonical) : 0;
+        signalled = pid > 0 && kill(pid, SIGTERM) == 0;
+        if (!signalled) {
+            usleep(10000);
+        }
+    }
+    running.join();
+    if (r.status == 1 && r.err.find("ptrace") != std::string::npos) {
+        GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    }
+    ASSERT_TRUE(signalled) << "no new file was seen beside a.md: " << r.err;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(readFile(dir / "a.md"), current);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << "only s.c and a.md";
+}
+
 // A failed write or rename midway, made by strace: the file stays whole and no temporary
 // file is left beside it.
 TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
