@@ -15,17 +15,27 @@ struct LineSpan {
     size_t begin, end, next;
 };
 
+// The line of `doc` that starts at `at`.
+LineSpan lineFrom(std::string_view doc, size_t at) {
+    size_t end = std::min(doc.find_first_of("\r\n", at), doc.size());
+    bool crlf = end + 1 < doc.size() && doc[end] == '\r' && doc[end + 1] == '\n';
+    return {at, end, end == doc.size() ? end : end + (crlf ? 2 : 1)};
+}
+
 std::vector<LineSpan> lineSpans(std::string_view doc) {
     std::vector<LineSpan> lines;
-    for (size_t at = 0; at < doc.size();) {
-        size_t end = std::min(doc.find_first_of("\r\n", at), doc.size());
-        size_t next = end == doc.size()                                                  ? end
-                      : doc[end] == '\r' && end + 1 < doc.size() && doc[end + 1] == '\n' ? end + 2
-                                                                                         : end + 1;
-        lines.push_back({at, end, next});
-        at = next;
+    for (size_t at = 0; at < doc.size(); at = lines.back().next) {
+        lines.push_back(lineFrom(doc, at));
     }
     return lines;
+}
+
+size_t lineCount(std::string_view doc) {
+    size_t count = 0;
+    for (size_t at = 0; at < doc.size(); at = lineFrom(doc, at).next) {
+        ++count;
+    }
+    return count;
 }
 
 // Line `number` (from 1) of `doc` without its line end; empty past either end.
@@ -226,7 +236,6 @@ bool placeBlock(cmark_node* node, std::string_view doc, const std::vector<LineSp
             static_cast<size_t>(container.quote ? container.indent : container.width), ' ');
         block.prefix.append(container.quote ? "> " : "");
     }
-    block.containerColumns = static_cast<int>(block.prefix.size());
     block.prefix.append(static_cast<size_t>(block.fenceIndent), ' ');
     block.placed = true;
     return true;
@@ -253,16 +262,15 @@ using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 // with neither a blank nor a byte order mark's first byte and follows a blank line. No block
 // but fenced code and HTML spans a blank line into a line that starts at the margin.
 size_t nextCut(std::string_view doc, size_t from) {
-    for (size_t at = doc.find('\n', from); at != std::string_view::npos && at + 1 < doc.size();
-         at = doc.find('\n', at + 1)) {
-        size_t line = at + 1;
-        size_t before = doc.rfind('\n', at - (at > 0 ? 1 : 0));
-        size_t previous = before == std::string_view::npos || at == 0 ? 0 : before + 1;
-        std::string_view blank = doc.substr(previous, at - previous);
-        char first = doc[line];
-        if (at > 0 && blank.find_first_not_of(" \t\r") == std::string_view::npos &&
-            std::string_view(" \t\r\n\xef").find(first) == std::string_view::npos) {
-            return line;
+    constexpr auto none = std::string_view::npos;
+    // `feed` ends the line that is to be blank.
+    for (size_t feed = doc.find('\n', std::max<size_t>(from, 1));
+         feed != none && feed + 1 < doc.size(); feed = doc.find('\n', feed + 1)) {
+        size_t start = doc.rfind('\n', feed - 1);
+        start = start == none ? 0 : start + 1;
+        bool blank = doc.substr(start, feed - start).find_first_not_of(" \t\r") == none;
+        if (blank && std::string_view(" \t\r\n\xef").find(doc[feed + 1]) == none) {
+            return feed + 1;
         }
     }
     return doc.size();
@@ -340,7 +348,7 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
             cut = from < doc.size() ? nextCut(doc, from) : doc.size();
             part = doc.substr(begin, cut - begin);
             root.reset(cmark_parse_document(part.data(), part.size(), CMARK_OPT_DEFAULT));
-            if (cut == doc.size() || endsClosed(root.get(), lineSpans(part).size())) {
+            if (cut == doc.size() || endsClosed(root.get(), lineCount(part))) {
                 break;
             }
         }

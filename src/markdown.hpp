@@ -25,8 +25,7 @@ struct FencedBlock {
     // item's width in blanks), then the opening fence's own indentation. Empty when the block's
     // containers could not be followed line by line (`placed` false).
     std::string prefix;
-    int containerColumns = 0; // the columns of the containers' part of `prefix`
-    int fenceIndent = 0;      // the blanks of the opening fence's indentation (0 to 3)
+    int fenceIndent = 0; // the blanks of the opening fence's indentation (0 to 3)
     bool placed = false;
     // The line before the opening fence (empty for the first line), and whether the line
     // before that is blank, container marks aside, or absent.

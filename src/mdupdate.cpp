@@ -380,9 +380,9 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     const std::vector<std::string>& words = directive->words;
     if (!block.placed || !block.closed) {
         result.errors.push_back(
-            {block.line, !block.closed ? "the block has no closing fence"
-                                       : "the block's list items and block quotes cannot be told "
-                                         "from its lines"});
+            {block.line, block.placed ? "the block has no closing fence"
+                                      : "the block's list items and block quotes cannot be told "
+                                        "from its lines"});
         return;
     }
     const Excerpts& cut = excerptFor(cuts, words, dir);
