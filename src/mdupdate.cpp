@@ -333,14 +333,10 @@ bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int lin
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-// What a block names and how it shows it: its words and its shape. Nothing when it names
+// What a block names and how it shows it: its words and its shape. False when it names
 // nothing, or when what it names is malformed (then an error in `result`).
-struct Directive {
-    std::vector<std::string> words;
-    Shape shape;
-};
-
-std::optional<Directive> directiveOf(const FencedBlock& block, Updated& result) {
+bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::string>& words,
+                 Shape& shape) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
@@ -348,36 +344,35 @@ std::optional<Directive> directiveOf(const FencedBlock& block, Updated& result) 
     if (value && line) {
         result.errors.push_back(
             {block.line, "the block is named twice: by the line before it and by snipcut="});
-        return std::nullopt;
+        return false;
     }
     if (line && !block.previousFollowsBlank) {
         result.errors.push_back(
             {block.line - 1, "[//]: # (snipcut ...) needs a blank line before it: after text it "
                              "is text, which renderers show"});
-        return std::nullopt;
+        return false;
     }
     if (!value && !line) {
-        return std::nullopt;
+        return false;
     }
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
-    std::vector<std::string> words =
-        malformed.empty() ? directiveWords(line ? *line : *value, malformed, line ? 3 : 0)
-                          : std::vector<std::string>{};
-    Shape shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
+    words = malformed.empty() ? directiveWords(line ? *line : *value, malformed, line ? 3 : 0)
+                              : std::vector<std::string>{};
+    shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
     if (!malformed.empty()) {
         result.errors.push_back({block.line, shown + ": " + malformed});
-        return std::nullopt;
+        return false;
     }
-    return Directive{words, shape};
+    return true;
 }
 
 void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
                Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
-    std::optional<Directive> directive = directiveOf(block, result);
-    if (!directive) {
+    std::vector<std::string> words;
+    Shape shape;
+    if (!directiveOf(block, result, words, shape)) {
         return;
     }
-    const std::vector<std::string>& words = directive->words;
     if (!block.placed || !block.closed) {
         result.errors.push_back(
             {block.line, block.placed ? "the block has no closing fence"
@@ -396,7 +391,7 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (!endCame(cut, words, block.line, strict, result) && strict) {
         return;
     }
-    std::string content = withoutCarriageReturns(shaped(cut, directive->shape).text);
+    std::string content = withoutCarriageReturns(shaped(cut, shape).text);
     std::vector<std::string_view> after = textLines(content);
     bool fenceTooShort = longestClosingRun(block, after) >= block.fenceLength;
     if (block.literal == content && !fenceTooShort) {

@@ -153,7 +153,7 @@ check "and the rest is typeset" has "$(pdftext "$dir/doc.pdf" 2>/dev/null)" '7 f
 latex "$dir" -shell-escape '\snipcutlisting{}{A}{B}'
 check "an empty source is named as such" has "$(said "$dir/doc.out")" '\snipcutlisting needs a source file: its first argument is empty'
 latex "$dir" -shell-escape '\snipcutlisting[program=./nosuch-snipcut]{greet.c}{BEGIN}{END}'
-check "a program that is missing is reported" has "$(said "$dir/doc.out")" 'cutting greet.c failed: sh: 1: ./nosuch-snipcut: not found'
+check "a program that is missing is reported" has "$(said "$dir/doc.out")" 'cutting greet.c failed: sh: 1: exec: ./nosuch-snipcut: not found'
 
 # Inside other commands' arguments, and in beamer frames that are not fragile.
 latex "$dir" -shell-escape '\newcommand\csnip[3]{\snipcutlisting[language=C]{#1}{#2}{#3}}
