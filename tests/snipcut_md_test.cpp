@@ -332,6 +332,31 @@ TEST(SnipcutMd, ASignalLeavesNothingBeside) {
     EXPECT_EQ(entries, 2u) << "only s.c and a.md";
 }
 
+// Which call named `call` of an update of a.md, counted as strace counts them, is the first on
+// the new file beside it; 1 when none is seen.
+int firstCallOnNewFile(const std::string& call) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "a.md", stale);
+    Launch how;
+    how.argv = {"/usr/bin/strace", "-qq", "-y",  "-o", dir / "trace", "-e",
+                "trace=" + call,   tool,  "a.md"};
+    how.cwd = dir.path.string();
+    how.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    launch(how);
+    std::istringstream trace(readFile(dir / "trace").value_or(""));
+    int count = 0;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.starts_with(call + "(")) {
+            ++count;
+            if (line.find(".a.md.snipcut-md-") != std::string::npos) {
+                return count;
+            }
+        }
+    }
+    return 1;
+}
+
 // A failed write or rename midway, made by strace: the file stays whole and no temporary
 // file is left beside it.
 TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
@@ -340,24 +365,20 @@ TEST(SnipcutMd, AFailedReplaceLeavesTheFileWhole) {
     }
     using testing_helpers::reasonText;
     const std::pair<const char*, std::string> faults[] = {
-        // The excerpt is cut in memory: the first write is the new document's.
-        {"write:error=ENOSPC:when=1", "snipcut-md: write a.md: " + reasonText(ENOSPC) + "\n"},
-        {"fsync:error=EIO:when=1", "snipcut-md: sync a.md: " + reasonText(EIO) + "\n"},
-        {"rename:error=EXDEV:when=1", "snipcut-md: rename a.md: " + reasonText(EXDEV) + "\n"},
+        {"write:error=ENOSPC", "snipcut-md: write a.md: " + reasonText(ENOSPC) + "\n"},
+        {"fsync:error=EIO", "snipcut-md: sync a.md: " + reasonText(EIO) + "\n"},
+        {"rename:error=EXDEV", "snipcut-md: rename a.md: " + reasonText(EXDEV) + "\n"},
     };
-    for (const auto& [fault, message] : faults) {
+    for (const auto& [kind, message] : faults) {
+        // The first such call on the new file, counting those of a sanitizer's runtime too.
+        std::string call = std::string(kind).substr(0, std::string_view(kind).find(':'));
+        std::string fault = kind + (":when=" + std::to_string(firstCallOnNewFile(call)));
         TempDir dir;
         writeFile(dir / "s.c", source);
         writeFile(dir / "a.md", stale);
         Launch how;
-        how.argv = {"/usr/bin/strace",
-                    "-qq",
-                    "-o",
-                    "/dev/null",
-                    "-e",
-                    std::string("inject=") + fault,
-                    tool,
-                    "a.md"};
+        how.argv = {"/usr/bin/strace", "-qq", "-o",  "/dev/null", "-e",
+                    "inject=" + fault, tool,  "a.md"};
         how.cwd = dir.path.string();
         how.env = {"ASAN_OPTIONS=detect_leaks=0"}; // the leak checker cannot work under a tracer
         Result r = launch(how);
