@@ -66,6 +66,10 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"dedent, tabsize and markers as attributes",
          "```c snipcut=\"t.c A B\" dedent markers=\"false\" tabsize=\"4\"\n```\n",
          "```c snipcut=\"t.c A B\" dedent markers=\"false\" tabsize=\"4\"\n    x\ny\n```\n"},
+        {"unquoted values, the largest tab size, an escaped first letter",
+         "```c snipcut=\"t.c \\A B\" dedent markers=false tabsize=64\n```\n",
+         "```c snipcut=\"t.c \\A B\" dedent markers=false tabsize=64\n" + std::string(64, ' ') +
+             "x\ny\n```\n"},
         {"and as the directive's further words",
          "[//]: # (snipcut t.c A B dedent tabsize=4)\n```c\n```\n",
          "[//]: # (snipcut t.c A B dedent tabsize=4)\n```c\n// ...\n    x\ny\n// ...\n```\n"},
@@ -166,6 +170,10 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "markers=false"},
         {"a bad tab size", "```c snipcut=\"a.c A B\" tabsize=\"0\"\n```\n",
          "1: snipcut=\"a.c A B\": tabsize takes a number from 1 to 64, not '0'"},
+        {"a tab size too large", "```c snipcut=\"a.c A B\" tabsize=65\n```\n",
+         "1: snipcut=\"a.c A B\": tabsize takes a number from 1 to 64, not '65'"},
+        {"a backslash last in a quoted value", "```c snipcut=\"a.c A B\\\n```\n",
+         "1: snipcut=\"a.c A B\\\": the quote \" of snipcut= is never closed"},
     };
     for (const Row& row : rows) {
         // A block that is fine comes first: it stays as it is too.

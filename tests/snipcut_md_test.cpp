@@ -157,7 +157,8 @@ TEST(SnipcutMd, TakesDirectoriesAndEachFileOnce) {
             }
             writeFile(dir / "docs/.git/c.md", block);
         }
-        Result r = run(dir, {"--check", "docs", "docs/a.md", "./docs/a.md"});
+        // A directory's trailing slash makes no second slash in the names.
+        Result r = run(dir, {"--check", "docs/", "docs/a.md", "./docs/a.md"});
         EXPECT_EQ(r.status, 1);
         std::string named =
             "docs/a.md:1: the excerpt of ../s.c between // A and // B is out of date\n";
