@@ -1,4 +1,4 @@
-// The CommonMark specification's own examples of tabs, fenced code, block quotes and lists, as
+// The CommonMark standard's own examples of tabs, fenced code, block quotes and lists, as
 // they stand and inside further containers, each of their fenced blocks named as an excerpt in
 // turn: the rewritten document must render, with cmark, as the example does with only that
 // block's content changed.
@@ -20,11 +20,11 @@ using testing_helpers::writeFile;
 namespace {
 
 struct Example {
-    int line; // in the specification
+    int line; // in the standard's text
     std::string section, markdown;
 };
 
-// The examples of the sections that decide where a block's lines stand; the specification
+// The examples of the sections that decide where a block's lines stand; the standard
 // writes a tab as →.
 std::vector<Example> examples(const std::string& text) {
     const std::set<std::string> wanted = {"Tabs", "Fenced code blocks", "Block quotes",
@@ -55,8 +55,8 @@ std::vector<Example> examples(const std::string& text) {
 }
 
 std::string specificationText() {
-    const char* given = std::getenv("SNIPCUT_COMMONMARK_SPEC");
-    std::string path = given != nullptr ? given : SNIPCUT_COMMONMARK_SPEC;
+    const char* given = std::getenv("SNIPCUT_COMMONMARK_EXAMPLES");
+    std::string path = given != nullptr ? given : SNIPCUT_COMMONMARK_EXAMPLES;
     return testing_helpers::readFile(path).value_or("");
 }
 
@@ -128,10 +128,10 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
     std::string text = specificationText();
     if (text.empty()) {
         if (std::getenv("CI") != nullptr) {
-            FAIL() << "the CommonMark specification is missing: sh .ci/cmark-source build-deps";
+            FAIL() << "the CommonMark standard's examples are missing: sh .ci/cmark-source build-deps";
         }
-        GTEST_SKIP() << "no CommonMark specification: sh .ci/cmark-source build-deps, or set "
-                        "SNIPCUT_COMMONMARK_SPEC to its test/spec.txt";
+        GTEST_SKIP() << "no CommonMark examples: sh .ci/cmark-source build-deps, or set "
+                        "SNIPCUT_COMMONMARK_EXAMPLES to its test/spec.txt";
     }
     TempDir dir;
     // Lines that would close a fence of either kind, or start a container, or hold tabs.
@@ -160,7 +160,7 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
             }
         }
     }
-    EXPECT_GT(blocks, 0) << "no fenced block among the examples: is this the specification?";
+    EXPECT_GT(blocks, 0) << "no fenced block among the examples: is this the CommonMark standard?";
 }
 
 // A long document is parsed a part at a time: its blocks are those of one parse of it whole,

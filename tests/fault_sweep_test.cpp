@@ -178,41 +178,22 @@ struct Job {
     Outcome got;
 };
 
-// Runs every injection, a few at a time: each waits mostly on the tracer and on commits.
+// Runs every injection.
 void runAll(std::vector<Job>& jobs) {
-    std::atomic<size_t> next = 0;
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            Job& job = jobs[i];
-            std::string inject = "inject=" + job.call.name + ":error=" + std::to_string(job.err) +
-                                 ":when=" + std::to_string(job.call.occurrence);
-            job.got = runTraced(job.source->bytes,
-                                {"-o", "/dev/null", "-e", "trace=" + job.call.name, "-e", inject});
-        }
-    };
-    std::vector<std::thread> workers;
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    for (unsigned i = 0; i < count; ++i) {
-        workers.emplace_back(work);
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-}
-
-bool straceWorks() {
-    TempDir dir;
-    Launch how;
-    how.argv = {strace, "-qq", "-o", "/dev/null", "/bin/true"};
-    how.cwd = dir.path.string();
-    return access(strace, X_OK) == 0 && launch(how).status == 0;
+    testing_helpers::inParallel(jobs.size(), [&jobs](size_t i) {
+        Job& job = jobs[i];
+        std::string inject = "inject=" + job.call.name + ":error=" + std::to_string(job.err) +
+                             ":when=" + std::to_string(job.call.occurrence);
+        job.got = runTraced(job.source->bytes,
+                            {"-o", "/dev/null", "-e", "trace=" + job.call.name, "-e", inject});
+    });
 }
 
 TEST(FaultSweep, EveryFailedCallEndsAsItShould) {
     if (!testing_helpers::emulator.empty()) {
         GTEST_SKIP() << "strace would trace the emulator, not the tool it runs";
     }
-    if (!straceWorks()) {
+    if (!testing_helpers::straceWorks()) {
         GTEST_SKIP() << "needs strace, allowed to trace its children";
     }
     std::map<std::string, std::map<int, std::map<std::string, int>>> table;

@@ -141,14 +141,6 @@ std::vector<Call> cleanCalls(const Scenario& scenario) {
     return calls;
 }
 
-bool straceWorks() {
-    TempDir dir;
-    Launch how;
-    how.argv = {strace, "-qq", "-o", "/dev/null", "/bin/true"};
-    how.cwd = dir.path.string();
-    return access(strace, X_OK) == 0 && launch(how).status == 0;
-}
-
 struct Job {
     const Scenario* scenario;
     Call call;
@@ -157,24 +149,13 @@ struct Job {
 };
 
 void runAll(std::vector<Job>& jobs) {
-    std::atomic<size_t> next = 0;
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            Job& job = jobs[i];
-            std::string inject = "inject=" + job.call.name + ":error=" + std::to_string(job.err) +
-                                 ":when=" + std::to_string(job.call.occurrence);
-            job.got = runTraced(*job.scenario,
-                                {"-o", "/dev/null", "-e", "trace=" + job.call.name, "-e", inject});
-        }
-    };
-    std::vector<std::thread> workers;
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    for (unsigned i = 0; i < count; ++i) {
-        workers.emplace_back(work);
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    testing_helpers::inParallel(jobs.size(), [&jobs](size_t i) {
+        Job& job = jobs[i];
+        std::string inject = "inject=" + job.call.name + ":error=" + std::to_string(job.err) +
+                             ":when=" + std::to_string(job.call.occurrence);
+        job.got = runTraced(*job.scenario,
+                            {"-o", "/dev/null", "-e", "trace=" + job.call.name, "-e", inject});
+    });
 }
 
 // What a run must leave: every document old and a failure said, or every stale one new.
@@ -215,7 +196,7 @@ TEST(MarkdownFaultSweep, EveryDocumentIsWholeOldOrWholeNew) {
     if (!testing_helpers::emulator.empty()) {
         GTEST_SKIP() << "strace would trace the emulator, not the tool it runs";
     }
-    if (!straceWorks()) {
+    if (!testing_helpers::straceWorks()) {
         GTEST_SKIP() << "needs strace, allowed to trace its children";
     }
     std::map<std::string, std::string> old;

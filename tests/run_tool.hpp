@@ -3,8 +3,11 @@
 
 #include "helpers.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -181,5 +185,34 @@ inline const std::vector<Source> runSources = {
     {"long lines", "// B\n" + std::string(5000, 'y') + "\n" + std::string(4097, ' ') + "// E" +
                        std::string(3000, '\t') + "\n"},
 };
+
+/// Whether strace is there and may trace what it starts.
+inline bool straceWorks() {
+    const char* strace = "/usr/bin/strace";
+    TempDir dir;
+    Launch how;
+    how.argv = {strace, "-qq", "-o", "/dev/null", "/bin/true"};
+    how.cwd = dir.path.string();
+    return access(strace, X_OK) == 0 && launch(how).status == 0;
+}
+
+/// Calls `run` with each index below `count`, a few at a time: traced runs wait mostly on the
+/// tracer and on commits.
+inline void inParallel(size_t count, const std::function<void(size_t)>& run) {
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;) {
+            run(i);
+        }
+    };
+    std::vector<std::thread> workers;
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    for (unsigned i = 0; i < threads; ++i) {
+        workers.emplace_back(work);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
 
 } // namespace testing_helpers
