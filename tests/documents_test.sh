@@ -254,12 +254,17 @@ dir="$work/keys"
 mkdir -p "$dir"
 printf '%s\n' '// X' 'one' '// Y' 'between' '// X' 'two' '// Y' >"$dir/two.c"
 printf '\t// X\n    \tfirst\n        second\n\t// Y\n' >"$dir/tabs.c"
+# Code escaped to LaTeX asks for files of its own: LaTeX answers, not the listing's shortcut.
+printf '%s\n' '// X' '@\IfFileExists{nosuch.tex}{FOUND}{ABSENT}@' '@\input{inc}@' '// Y' >"$dir/esc.c"
+printf '%s\n' 'INCLUDED' >"$dir/inc.tex"
 printf '%s\n' '\documentclass{article}' '\usepackage[numbers=left,frame=single]{snipcut}' \
     '\snipcutset{basicstyle=\ttfamily,columns=fullflexible}' '\begin{document}' \
     'N\snipcutlisting[name=given,title=NAME:\lstname]{two.c}{X}{Y}' \
     'I\snipcutlisting[markers=false]{two.c}{X}{Y}' \
     'D\snipcutlisting[dedent]{tabs.c}{X}{Y}' \
-    'F\snipcutlisting[float=h,caption={Both}]{two.c}{X}{Y}' '\end{document}' >"$dir/doc.tex"
+    'F\snipcutlisting[float=h,caption={Both}]{two.c}{X}{Y}' \
+    'E\snipcutlisting[escapechar=@]{esc.c}{X}{Y}' 'AFTER:\IfFileExists{esc.c}{FOUND}{ABSENT}' \
+    '\end{document}' >"$dir/doc.tex"
 (cd "$dir" && pdflatex -shell-escape -interaction=nonstopmode doc.tex >doc.out 2>&1)
 check "listings keys as package options and in \snipcutset" test $? -eq 0
 text=$(pdftext "$dir/doc.pdf" 2>/dev/null | grep -v '^$' | tr '\n' '|')
@@ -268,6 +273,8 @@ check "markers=false leaves out the marker lines" has "$text" 'I|2 one|6 two|'
 check "dedent expands tabs first" has "$(cat "$dir"/doc.snipcut/*/code.snippet)" $'// ...\nfirst\nsecond\n// ...'
 check "a float of two excerpts is one float" test "$(grep -o 'Listing [0-9]*: Both' <<<"$text" | wc -l)" = 1
 check "holding both" has "$text" 'Listing 1: Both|1 // ...|2 one|3 // ...|5 // ...|6 two|7 // ...|'
+check "escaped code finds its own files" has "$text" '2 ABSENT|3 INCLUDED|'
+check "and so does the text after the listing" has "$text" '|AFTER:FOUND|'
 latex "$dir" -shell-escape '\snipcutset{outdir=~/runs}\snipcutlisting{two.c}{X}{Y}'
 check "outdir=~ is refused" has "$(said "$dir/doc.out")" 'outdir=~/runs: give the directory as -output-directory got it'
 check "and makes no directory named ~" test ! -e "$dir/~"
