@@ -3,6 +3,7 @@
 #include "excerpt.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
+#include "serve.hpp"
 #include "spawn.hpp"
 #include "sys.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr std::string_view usageText =
     "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
     "       snipcut-excerpts --tidy ROOT\n"
+    "       snipcut-excerpts --serve FIFO\n"
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
     "\n"
@@ -36,6 +38,8 @@ constexpr std::string_view usageText =
     "  --strict        an excerpt whose end marker never comes is an error\n"
     "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS is set\n"
     "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not name\n"
+    "  --serve FIFO    make FIFO and run what is written to it: the words of a run, a line\n"
+    "                  each, then an empty line; after each, print 'snipcut-excerpts ready'\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -45,6 +49,7 @@ constexpr std::string_view usageText =
 struct Arguments {
     std::string into;
     std::string tidy;
+    std::string serve;
     bool json = false;
     bool withText = false;
     bool strict = false;
@@ -95,17 +100,19 @@ std::string setValue(Arguments& args, std::string_view name, const std::string& 
         return "";
     }
     if (value.empty()) {
-        return std::string(name) + " needs a directory";
+        return std::string(name) + (name == "--serve" ? " needs a file" : " needs a directory");
     }
-    (name == "--into" ? args.into : args.tidy) = value;
+    (name == "--into" ? args.into : name == "--tidy" ? args.tidy : args.serve) = value;
     return "";
 }
 
-// The words a run takes: SOURCE, START and END, or none beside --tidy. Answers -1 or the
-// usage error's status.
+// The words a run takes: SOURCE, START and END, or none beside --tidy and --serve. Answers
+// -1 or the usage error's status.
 int checkWords(const Arguments& args) {
-    if (!args.tidy.empty()) {
-        return args.words.empty() ? -1 : usageError("--tidy takes no other word");
+    for (const auto& [name, value] : {std::pair{"--tidy", &args.tidy}, {"--serve", &args.serve}}) {
+        if (!value->empty()) {
+            return args.words.empty() ? -1 : usageError(name + std::string(" takes no other word"));
+        }
     }
     if (args.words.size() != 3) {
         return usageError("give SOURCE, START and END, not " + std::to_string(args.words.size()) +
@@ -114,10 +121,12 @@ int checkWords(const Arguments& args) {
     return -1;
 }
 
-Arguments parseArguments(int argc, char** argv) {
+// `argv` as main has it, the program's name first.
+Arguments parseArguments(const std::vector<std::string>& argv) {
     Arguments args;
     bool options = true;
-    for (int i = 1; i < argc; ++i) {
+    const size_t argc = argv.size();
+    for (size_t i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         // "--name=value" and "--name value" alike, for the options that take a value.
         std::string_view name = arg.substr(0, arg.find('='));
@@ -125,7 +134,8 @@ Arguments parseArguments(int argc, char** argv) {
             args.words.emplace_back(arg);
         } else if (arg == "--") {
             options = false;
-        } else if (name == "--into" || name == "--tab-size" || name == "--tidy") {
+        } else if (name == "--into" || name == "--tab-size" || name == "--tidy" ||
+                   name == "--serve") {
             if (name.size() == arg.size() && i + 1 == argc) {
                 args.exit = usageError("option " + std::string(name) + " needs a value");
                 return args;
@@ -197,14 +207,8 @@ std::string foundAsTex(const std::string& name) {
     return access(name.c_str(), F_OK) == 0 ? name : askKpsewhich(name);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    ignoreBrokenPipes();
-    Arguments args = parseArguments(argc, argv);
-    if (args.exit >= 0) {
-        return args.exit;
-    }
+// One run of the arguments that parsing left to run.
+int run(const Arguments& args) {
     if (!args.tidy.empty()) {
         std::vector<std::string> problems = tidyRuns(args.tidy, keptRuns(args.tidy));
         for (const std::string& problem : problems) {
@@ -242,4 +246,41 @@ int main(int argc, char** argv) {
         say(STDOUT_FILENO, jsonText(cut, source, args.words[1], args.words[2]));
     }
     return 0;
+}
+
+// A request to a server: the words of one run. Its directories are found from the FIFO's, where
+// the client writes its own files as well.
+void runRequest(const std::vector<std::string>& words, const std::string& directory) {
+    std::vector<std::string> argv{"snipcut-excerpts"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Arguments args = parseArguments(argv);
+    if (args.exit >= 0) {
+        return;
+    }
+    if (!args.serve.empty()) {
+        usageError("a request cannot ask for --serve");
+        return;
+    }
+    for (std::string* dir : {&args.into, &args.tidy}) {
+        if (!dir->empty() && !dir->starts_with('/')) {
+            dir->insert(0, directory);
+        }
+    }
+    run(args);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ignoreBrokenPipes();
+    Arguments args = parseArguments(std::vector<std::string>(argv, argv + argc));
+    if (args.exit >= 0) {
+        return args.exit;
+    }
+    if (!args.serve.empty()) {
+        // A client that does not write to the FIFO within this time writes elsewhere.
+        constexpr int firstWaitMs = 2000;
+        return serveRequests(args.serve, runRequest, firstWaitMs);
+    }
+    return run(args);
 }

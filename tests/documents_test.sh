@@ -196,6 +196,15 @@ latex "$dir" -shell-escape "$body"
 check "a source edit runs that listing again" has "$(pdftext "$dir/doc.pdf")" '3 uno'
 latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}'
 check "the run of a removed listing goes" test "$(ls "$dir/doc.snipcut" | wc -l)" = 1
+# One program cuts all of a pass's listings, asked over a FIFO that goes with it.
+rm -rf "$dir/doc.snipcut" "$COUNT"
+latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}S\snipcutlisting{two.c}{X}{Y}T\snipcutlisting{two.c}{Y}{X}'
+check "a first pass starts the program once to cut, once to tidy" test "$(wc -l <"$COUNT")" = 2
+check "and typesets every listing" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|4 // ...||7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
+check "and leaves no FIFO" test ! -e "$dir/doc.snipcut.fifo"
+latex "$dir" "-shell-escape -halt-on-error" '\snipcutset{program=./counting}\snipcutlisting{greet.c}{Y}{X}\undefined'
+for _ in 1 2 3 4 5 6; do [ -e "$dir/doc.snipcut.fifo" ] && sleep 0.5; done
+check "a pass that stops leaves no program serving" test ! -e "$dir/doc.snipcut.fifo"
 
 # frozen: the kept runs without shell escape, and a clear stop where one is missing or stale.
 latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'

@@ -121,6 +121,18 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
          {}},
         {"version", {"--version"}, 0, "snipcut-excerpts " SNIPCUT_VERSION "\n", "", {}},
+        {"a server over a file that is no FIFO",
+         {"--serve", "s.c"},
+         1,
+         "",
+         "snipcut-excerpts: mkfifo s.c: " + testing_helpers::reasonText(EEXIST) + "\n",
+         {{"s.c", source}}},
+        {"a server with words",
+         {"--serve", "f", "s.c"},
+         2,
+         "",
+         "snipcut-excerpts: --serve takes no other word\n" + usage,
+         {{"f", "(absent)"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -213,6 +225,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
     EXPECT_EQ(r.out,
               "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
               "       snipcut-excerpts --tidy ROOT\n"
+              "       snipcut-excerpts --serve FIFO\n"
               "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
               "does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
@@ -232,6 +245,10 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "is set\n"
               "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not "
               "name\n"
+              "  --serve FIFO    make FIFO and run what is written to it: the words of a run, a "
+              "line\n"
+              "                  each, then an empty line; after each, print 'snipcut-excerpts "
+              "ready'\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
@@ -239,6 +256,108 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "otherwise.\n"
               "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage "
               "error.\n");
+}
+
+// A server started as TeX starts one: its output and errors one pipe, read a line at a time.
+struct Server {
+    FILE* out;
+    pid_t pid;
+    std::string line() const {
+        char buffer[4096];
+        return fgets(buffer, sizeof buffer, out) != nullptr ? buffer : "";
+    }
+    int end() const {
+        int status = pclose(out);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+Server serveIn(const TempDir& dir, const std::string& fifo) {
+    std::string prefix = testing_helpers::emulator.empty()
+                             ? std::string()
+                             : std::string(testing_helpers::emulator) + " ";
+    std::string command = "cd '" + dir.path.string() + "' && echo $$ && exec " + prefix + tool +
+                          " --serve " + fifo + " 2>&1";
+    Server server{popen(command.c_str(), "r"), 0};
+    server.pid = std::stoi(server.line());
+    return server;
+}
+
+void ask(const std::string& fifo, const std::string& request) {
+    // Without waiting: a server that is gone fails the test instead of holding it.
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << fifo;
+    EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    close(fd);
+}
+
+// Each request is the words of a run; its directories are found from the FIFO's, the source
+// from the working directory. The FIFO goes with the server.
+TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFifo) {
+    struct Row {
+        const char* name;
+        std::string request, answer;
+    };
+    const std::string ready = "snipcut-excerpts ready\n";
+    const Row rows[] = {
+        {"a greeting", "hello\n\n", ready},
+        {"a cut into a directory beside the FIFO", "--into\nrun\n--\ns.c\nA\nB\n\n",
+         "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n" + ready},
+        {"two requests in one write", "hello\n\n--into\nnone\ns.c\nQ\nB\n\n",
+         ready + "snipcut-excerpts 1\nend\n" + ready},
+        {"a usage error", "s.c\n\n",
+         "snipcut-excerpts: give SOURCE, START and END, not 1 words\n" + usage + ready},
+        {"a server asked for", "--serve\nother\n\n",
+         "snipcut-excerpts: a request cannot ask for --serve\n" + usage + ready},
+    };
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    std::filesystem::create_directory(dir.path / "sub");
+    Server server = serveIn(dir, "sub/s.fifo");
+    ASSERT_EQ(server.line(), "snipcut-excerpts serve 1\n");
+    // An interrupt at the terminal reaches TeX and the server alike; TeX may go on.
+    kill(server.pid, SIGINT);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ask(dir / "sub/s.fifo", row.request);
+        std::string answer;
+        while (answer.size() < row.answer.size()) {
+            std::string line = server.line();
+            ASSERT_FALSE(line.empty()) << answer;
+            answer += line;
+        }
+        EXPECT_EQ(answer, row.answer);
+    }
+    EXPECT_EQ(readFile(dir / "sub/run/code.lineno").value_or("(absent)"), "1");
+    ask(dir / "sub/s.fifo", "quit\n\n");
+    EXPECT_EQ(server.line(), "");
+    EXPECT_EQ(server.end(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "sub/s.fifo"));
+}
+
+// A client that writes elsewhere, or is gone, leaves no server and no FIFO behind.
+TEST(SnipcutExcerpts, ServesNobodyForLong) {
+    TempDir dir;
+    Server unasked = serveIn(dir, "s.fifo");
+    ASSERT_EQ(unasked.line(), "snipcut-excerpts serve 1\n");
+    EXPECT_EQ(unasked.line(), "snipcut-excerpts: no request came to s.fifo\n");
+    EXPECT_EQ(unasked.end(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "s.fifo"));
+
+    // The server's parent is a shell that greets it and goes.
+    std::string prefix = testing_helpers::emulator.empty()
+                             ? std::string()
+                             : std::string(testing_helpers::emulator) + " ";
+    std::string command = "cd '" + dir.path.string() + "' && { " + prefix + tool +
+                          " --serve t.fifo >out 2>&1 & while [ ! -p t.fifo ]; do sleep 0.01; "
+                          "done; printf 'hello\\n\\n' >t.fifo; sleep 0.2; }";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int tries = 0; tries < 100 && std::filesystem::exists(dir.path / "t.fifo"); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "t.fifo"));
+    EXPECT_EQ(readFile(dir / "out").value_or("(absent)"),
+              "snipcut-excerpts serve 1\nsnipcut-excerpts ready\n");
 }
 
 } // namespace
