@@ -3,7 +3,9 @@
 # runs snipcut-excerpts for each, a later pass, which typesets the kept runs, and the same
 # listings with \lstinputlisting; the Pandoc filter on N blocks against the blocks pasted; and
 # one source of 500 and of 2,000 excerpts. Usage: bench/documents.sh [N]   (needs hyperfine,
-# pdflatex, pandoc, cmake)
+# pdflatex, pandoc, cmake, python3). The documents are timed in turn, a round at a time, by
+# interleave.py: each command's ratio to the last one of its round holds on a machine whose
+# speed wanders.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -30,12 +32,11 @@ done
 export PATH="$work/build:$PATH" TEXINPUTS="$root/src:"
 latex='pdflatex -shell-escape -interaction=batchmode'
 $latex cut.tex >/dev/null
-# One --prepare for each command, in order: only the first pass starts without kept runs.
-hyperfine --runs "${RUNS:-5}" --export-markdown documents.md \
-  --prepare 'rm -rf cut.snipcut' -n "first pass, $count listings" "$latex cut.tex" \
-  --prepare true -n "later pass, $count listings" "$latex cut.tex" \
-  --prepare true -n "\\lstinputlisting, $count listings" "$latex plain.tex"
-cat documents.md
+# Only the first pass starts without kept runs.
+python3 "$here/interleave.py" "${RUNS:-15}" \
+  "first pass, $count listings::rm -rf cut.snipcut::$latex cut.tex" \
+  "later pass, $count listings::::$latex cut.tex" \
+  "\\lstinputlisting, $count listings::::$latex plain.tex"
 
 # The Pandoc filter on COUNT blocks, each its own source, against pandoc on the same blocks
 # pasted, numbered as the filter numbers them.
@@ -49,10 +50,9 @@ cat documents.md
     printf '```\n\n'
   done
 } >plain.md
-hyperfine --runs "${RUNS:-5}" --export-markdown filter.md \
-  -n "snipcut.lua, $count blocks" "pandoc --lua-filter $root/src/snipcut.lua cut.md -o cut.html" \
-  -n "pasted, $count blocks" "pandoc plain.md -o plain.html"
-cat filter.md
+python3 "$here/interleave.py" "${RUNS:-15}" \
+  "snipcut.lua, $count blocks::::pandoc --lua-filter $root/src/snipcut.lua cut.md -o cut.html" \
+  "pasted, $count blocks::::pandoc plain.md -o plain.html"
 
 # One source with many excerpts: the cost grows with the source, not with its square.
 for excerpts in 500 2000; do
