@@ -81,6 +81,8 @@ cp "$work/examples/greet.c" "$dir/"
 latex "$dir" "" '\snipcutlisting{greet.c}{BEGIN}{END}'
 check "LaTeX: without shell escape it fails" test $? -ne 0
 check "LaTeX: and says what to do" has "$(said "$dir/doc.out")" 'needs shell escape to cut greet.c: run LaTeX with -shell-escape, or build once with it and then with the '"'"'frozen'"'"' option'
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN^^Jx}{END}'
+check "LaTeX: a word with a line end in it is one word" has "$(said "$dir/doc.out")" "between '// BEGIN x' and '// END' in greet.c"
 latex "$dir" "" '\snipcutinput{empty}'
 check "LaTeX: a directory without a run fails" test $? -ne 0
 check "LaTeX: and says so" has "$(said "$dir/doc.out")" 'empty holds no code.snippet and code.lineno'
