@@ -79,8 +79,20 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Whether one of the signals `ending` came while they were held back.
+bool endedBy(const sigset_t& ending) {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int signal : {SIGHUP, SIGTERM}) {
+        if (sigismember(&ending, signal) == 1 && sigismember(&pending, signal) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Serves what comes on `fd` until the end; answers the exit status.
-int serve(int fd, const std::string& path, Answer answer, int firstWaitMs) {
+int serve(int fd, const std::string& path, Answer answer, int firstWaitMs, const sigset_t& ending) {
     const pid_t parent = getppid();
     const std::string directory = directoryOf(path);
     std::string pending;
@@ -88,7 +100,7 @@ int serve(int fd, const std::string& path, Answer answer, int firstWaitMs) {
     bool asked = false;
     int waited = 0;
     char buffer[65536];
-    while (true) {
+    while (!endedBy(ending)) {
         pollfd wanted{fd, POLLIN, 0};
         int timeout = asked ? checkEveryMs : std::min(checkEveryMs, firstWaitMs - waited);
         int ready = poll(&wanted, 1, timeout);
@@ -115,6 +127,7 @@ int serve(int fd, const std::string& path, Answer answer, int firstWaitMs) {
             }
         }
     }
+    return 1;
 }
 
 } // namespace
@@ -125,15 +138,24 @@ int serveRequests(const std::string& path, Answer answer, int firstWaitMs) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, nullptr);
+    // A hangup or a kill ends the server only once its FIFO is gone: a FIFO without a reader
+    // would hold TeX's next open of it for ever, where a missing one makes TeX write a file and
+    // find the server gone. They are looked for at least once a second.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGHUP);
+    sigaddset(&ending, SIGTERM);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
     int fd = openFifo(path);
-    if (fd < 0) {
-        return 1;
+    int result = 1;
+    if (fd >= 0) {
+        if (writeAll(STDOUT_FILENO, "snipcut-excerpts serve 1\n") == 0) {
+            result = serve(fd, path, answer, firstWaitMs, ending);
+        }
+        close(fd);
+        unlink(path.c_str());
     }
-    int result = writeAll(STDOUT_FILENO, "snipcut-excerpts serve 1\n") == 0
-                     ? serve(fd, path, answer, firstWaitMs)
-                     : 1;
-    close(fd);
-    unlink(path.c_str());
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     return result;
 }
 

@@ -16,7 +16,8 @@ using Answer = void (*)(const std::vector<std::string>& words, const std::string
 /// "snipcut-excerpts ready" follows; the request "hello" is answered with that line alone, and
 /// "quit" ends the serving. So does the end of the process that started this one, and a first
 /// request that does not come within `firstWaitMs`: the client then writes somewhere else.
-/// Removes the FIFO; answers 0, or 1 with the reason on standard error.
+/// Removes the FIFO; answers 0, or 1 with the reason on standard error. An interrupt is
+/// ignored; a hangup or a termination ends the process once the FIFO is gone.
 int serveRequests(const std::string& path, Answer answer, int firstWaitMs);
 
 } // namespace snipcut

@@ -344,6 +344,16 @@ TEST(SnipcutExcerpts, ServesNobodyForLong) {
     EXPECT_EQ(unasked.end(), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "s.fifo"));
 
+    // A kill takes the FIFO along, so that TeX's next open of it cannot wait for ever.
+    Server killed = serveIn(dir, "k.fifo");
+    ASSERT_EQ(killed.line(), "snipcut-excerpts serve 1\n");
+    ask(dir / "k.fifo", "hello\n\n");
+    EXPECT_EQ(killed.line(), "snipcut-excerpts ready\n");
+    kill(killed.pid, SIGTERM);
+    EXPECT_EQ(killed.line(), "");
+    EXPECT_EQ(killed.end(), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "k.fifo"));
+
     // The server's parent is a shell that greets it and goes.
     std::string prefix = testing_helpers::emulator.empty()
                              ? std::string()
