@@ -51,11 +51,12 @@ bool answerComplete(std::string& pending, std::vector<std::string>& words, Answe
     return going;
 }
 
-// Makes the FIFO, where a FIFO left there goes first, and opens it: answers the descriptor, or
-// -1 once the reason is said.
+// Makes the FIFO, where a FIFO or a file left there goes first (a client that found its server
+// gone wrote one), and opens it: answers the descriptor, or -1 once the reason is said.
 int openFifo(const std::string& path) {
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    if (lstat(path.c_str(), &status) == 0 &&
+        (S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode))) {
         unlink(path.c_str());
     }
     if (mkfifo(path.c_str(), 0600) != 0) {

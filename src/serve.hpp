@@ -10,7 +10,7 @@ namespace snipcut {
 /// ending in "/"), which a relative directory of the request is taken from.
 using Answer = void (*)(const std::vector<std::string>& words, const std::string& directory);
 
-/// Makes the FIFO `path` (in place of a FIFO left there, never of another file), says
+/// Makes the FIFO `path` (in place of a FIFO or a file left there, never of a directory), says
 /// "snipcut-excerpts serve 1" on standard output, and serves what is written to it: requests
 /// of a word a line, each ended by an empty line. `answer` runs a request, and the line
 /// "snipcut-excerpts ready" follows; the request "hello" is answered with that line alone, and

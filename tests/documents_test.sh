@@ -207,6 +207,17 @@ check "and leaves no FIFO" test ! -e "$dir/doc.snipcut.fifo"
 latex "$dir" "-shell-escape -halt-on-error" '\snipcutset{program=./counting}\snipcutlisting{greet.c}{Y}{X}\undefined'
 for _ in 1 2 3 4 5 6; do [ -e "$dir/doc.snipcut.fifo" ] && sleep 0.5; done
 check "a pass that stops leaves no program serving" test ! -e "$dir/doc.snipcut.fifo"
+# A server that goes before the pass ends: its listings are cut a run each.
+cat >"$dir/going" <<'EOF'
+#!/bin/sh
+[ "$1" = --serve ] || exec snipcut-excerpts "$@"
+rm -f "$2" && mkfifo "$2" && exec 3<>"$2" && echo 'snipcut-excerpts serve 1'
+read -r hello <&3 && read -r end <&3 && echo 'snipcut-excerpts ready' && rm -f "$2"
+EOF
+chmod +x "$dir/going"
+rm -rf "$dir/doc.snipcut"
+latex "$dir" -shell-escape '\snipcutset{program=./going}\snipcutlisting{greet.c}{BEGIN}{END}S\snipcutlisting{two.c}{X}{Y}'
+check "a server that goes leaves its listings to runs of their own" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|'
 
 # frozen: the kept runs without shell escape, and a clear stop where one is missing or stale.
 latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'

@@ -121,11 +121,11 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
          {}},
         {"version", {"--version"}, 0, "snipcut-excerpts " SNIPCUT_VERSION "\n", "", {}},
-        {"a server over a file that is no FIFO",
-         {"--serve", "s.c"},
+        {"a server over a directory",
+         {"--serve", "."},
          1,
          "",
-         "snipcut-excerpts: mkfifo s.c: " + testing_helpers::reasonText(EEXIST) + "\n",
+         "snipcut-excerpts: mkfifo .: " + testing_helpers::reasonText(EEXIST) + "\n",
          {{"s.c", source}}},
         {"a server with words",
          {"--serve", "f", "s.c"},
@@ -313,6 +313,8 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFifo) {
     TempDir dir;
     writeFile(dir / "s.c", source);
     std::filesystem::create_directory(dir.path / "sub");
+    // What a client wrote there once it found its server gone.
+    writeFile(dir / "sub/s.fifo", "hello\n\n");
     Server server = serveIn(dir, "sub/s.fifo");
     ASSERT_EQ(server.line(), "snipcut-excerpts serve 1\n");
     // An interrupt at the terminal reaches TeX and the server alike; TeX may go on.
