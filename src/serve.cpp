@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr std::string_view readyLine = "snipcut-excerpts ready\n";
 constexpr int checkEveryMs = 1000; // how often an idle server looks for its parent
+// A hangup or a termination ends the server only once its FIFO is gone: a FIFO without a
+// reader would hold TeX's next open of it for ever, where a missing one makes TeX write a file
+// and find the server gone. They are held back, and looked for at least once a second.
+constexpr int endingSignals[] = {SIGHUP, SIGTERM};
 
 int failed(const FileError& error) {
     writeAll(STDERR_FILENO, "snipcut-excerpts: " + describe(error) + "\n");
@@ -80,20 +85,16 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Whether one of the signals `ending` came while they were held back.
-bool endedBy(const sigset_t& ending) {
+// Whether one of the ending signals came while they were held back.
+bool ended() {
     sigset_t pending;
     sigpending(&pending);
-    for (int signal : {SIGHUP, SIGTERM}) {
-        if (sigismember(&ending, signal) == 1 && sigismember(&pending, signal) == 1) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(endingSignals), std::end(endingSignals),
+                       [&](int signal) { return sigismember(&pending, signal) == 1; });
 }
 
 // Serves what comes on `fd` until the end; answers the exit status.
-int serve(int fd, const std::string& path, Answer answer, int firstWaitMs, const sigset_t& ending) {
+int serve(int fd, const std::string& path, Answer answer, int firstWaitMs) {
     const pid_t parent = getppid();
     const std::string directory = directoryOf(path);
     std::string pending;
@@ -101,7 +102,7 @@ int serve(int fd, const std::string& path, Answer answer, int firstWaitMs, const
     bool asked = false;
     int waited = 0;
     char buffer[65536];
-    while (!endedBy(ending)) {
+    while (!ended()) {
         pollfd wanted{fd, POLLIN, 0};
         int timeout = asked ? checkEveryMs : std::min(checkEveryMs, firstWaitMs - waited);
         int ready = poll(&wanted, 1, timeout);
@@ -139,19 +140,17 @@ int serveRequests(const std::string& path, Answer answer, int firstWaitMs) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, nullptr);
-    // A hangup or a kill ends the server only once its FIFO is gone: a FIFO without a reader
-    // would hold TeX's next open of it for ever, where a missing one makes TeX write a file and
-    // find the server gone. They are looked for at least once a second.
     sigset_t ending;
     sigemptyset(&ending);
-    sigaddset(&ending, SIGHUP);
-    sigaddset(&ending, SIGTERM);
+    for (int signal : endingSignals) {
+        sigaddset(&ending, signal);
+    }
     sigprocmask(SIG_BLOCK, &ending, nullptr);
     int fd = openFifo(path);
     int result = 1;
     if (fd >= 0) {
         if (writeAll(STDOUT_FILENO, "snipcut-excerpts serve 1\n") == 0) {
-            result = serve(fd, path, answer, firstWaitMs, ending);
+            result = serve(fd, path, answer, firstWaitMs);
         }
         close(fd);
         unlink(path.c_str());

@@ -272,11 +272,14 @@ struct Server {
     }
 };
 
+// The tool as a shell starts it, through the emulator of a cross-build.
+std::string toolCommand() {
+    return testing_helpers::emulator.empty() ? tool
+                                             : std::string(testing_helpers::emulator) + " " + tool;
+}
+
 Server serveIn(const TempDir& dir, const std::string& fifo) {
-    std::string prefix = testing_helpers::emulator.empty()
-                             ? std::string()
-                             : std::string(testing_helpers::emulator) + " ";
-    std::string command = "cd '" + dir.path.string() + "' && echo $$ && exec " + prefix + tool +
+    std::string command = "cd '" + dir.path.string() + "' && echo $$ && exec " + toolCommand() +
                           " --serve " + fifo + " 2>&1";
     Server server{popen(command.c_str(), "r"), 0};
     server.pid = std::stoi(server.line());
@@ -357,10 +360,7 @@ TEST(SnipcutExcerpts, ServesNobodyForLong) {
     EXPECT_FALSE(std::filesystem::exists(dir.path / "k.fifo"));
 
     // The server's parent is a shell that greets it and goes.
-    std::string prefix = testing_helpers::emulator.empty()
-                             ? std::string()
-                             : std::string(testing_helpers::emulator) + " ";
-    std::string command = "cd '" + dir.path.string() + "' && { " + prefix + tool +
+    std::string command = "cd '" + dir.path.string() + "' && { " + toolCommand() +
                           " --serve t.fifo >out 2>&1 & while [ ! -p t.fifo ]; do sleep 0.01; "
                           "done; printf 'hello\\n\\n' >t.fifo; sleep 0.2; }";
     ASSERT_EQ(std::system(command.c_str()), 0);
