@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view usageText =
     "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
     "       snipcut-excerpts --tidy ROOT\n"
-    "       snipcut-excerpts --serve FIFO\n"
+    "       snipcut-excerpts --serve FILE NUMBER\n"
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
     "\n"
@@ -38,8 +38,10 @@ constexpr std::string_view usageText =
     "  --strict        an excerpt whose end marker never comes is an error\n"
     "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS is set\n"
     "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not name\n"
-    "  --serve FIFO    make FIFO and run what is written to it: the words of a run, a line\n"
-    "                  each, then an empty line; after each, print 'snipcut-excerpts ready'\n"
+    "  --serve FILE NUMBER\n"
+    "                  run the requests a client writes, each the words of a run, the first\n"
+    "                  a greeting numbered NUMBER in FILE; after each, print\n"
+    "                  'snipcut-excerpts ready' and its number\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -106,13 +108,15 @@ std::string setValue(Arguments& args, std::string_view name, const std::string& 
     return "";
 }
 
-// The words a run takes: SOURCE, START and END, or none beside --tidy and --serve. Answers
-// -1 or the usage error's status.
+// The words a run takes: SOURCE, START and END, the greeting's number beside --serve, or none
+// beside --tidy. Answers -1 or the usage error's status.
 int checkWords(const Arguments& args) {
-    for (const auto& [name, value] : {std::pair{"--tidy", &args.tidy}, {"--serve", &args.serve}}) {
-        if (!value->empty()) {
-            return args.words.empty() ? -1 : usageError(name + std::string(" takes no other word"));
-        }
+    if (!args.tidy.empty()) {
+        return args.words.empty() ? -1 : usageError("--tidy takes no other word");
+    }
+    if (!args.serve.empty()) {
+        return args.words.size() == 1 ? -1
+                                      : usageError("--serve takes one word, the greeting's number");
     }
     if (args.words.size() != 3) {
         return usageError("give SOURCE, START and END, not " + std::to_string(args.words.size()) +
@@ -211,6 +215,8 @@ std::string foundAsTex(const std::string& name) {
 int run(const Arguments& args) {
     if (!args.tidy.empty()) {
         std::vector<std::string> problems = tidyRuns(args.tidy, keptRuns(args.tidy));
+        // The files of the servers of this job's earlier passes that were killed.
+        removeAbandoned(args.tidy + ".request");
         for (const std::string& problem : problems) {
             say(STDERR_FILENO, "snipcut-excerpts: " + problem + "\n");
         }
@@ -248,8 +254,8 @@ int run(const Arguments& args) {
     return 0;
 }
 
-// A request to a server: the words of one run. Its directories are found from the FIFO's, where
-// the client writes its own files as well.
+// A request to a server: the words of one run. Its directories are found from the request
+// file's, where the client writes its own files as well.
 void runRequest(const std::vector<std::string>& words, const std::string& directory) {
     std::vector<std::string> argv{"snipcut-excerpts"};
     argv.insert(argv.end(), words.begin(), words.end());
@@ -278,9 +284,7 @@ int main(int argc, char** argv) {
         return args.exit;
     }
     if (!args.serve.empty()) {
-        // A client that does not write to the FIFO within this time writes elsewhere.
-        constexpr int firstWaitMs = 2000;
-        return serveRequests(args.serve, runRequest, firstWaitMs);
+        return serveRequests(args.serve, args.words[0], runRequest);
     }
     return run(args);
 }

@@ -2,81 +2,135 @@
 
 #include "sys.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
 namespace snipcut {
 
 namespace {
 
-constexpr std::string_view readyLine = "snipcut-excerpts ready\n";
-constexpr int checkEveryMs = 1000; // how often an idle server looks for its parent
-// A hangup or a termination ends the server only once its FIFO is gone: a FIFO without a
-// reader would hold TeX's next open of it for ever, where a missing one makes TeX write a file
-// and find the server gone. They are held back, and looked for at least once a second.
+constexpr std::string_view requestHead = "snipcut-excerpts request ";
+// Where the system tells of each change to the file, the server sleeps until one comes and
+// looks for its client's end this often; elsewhere it looks at the file this often.
+constexpr int checkEveryMs = 250;
+constexpr int lookEveryMs = 2;
 constexpr int endingSignals[] = {SIGHUP, SIGTERM};
+
+// A signal handler can only reach the serving loop through a descriptor it writes to.
+volatile sig_atomic_t endedBy = 0;
+int wakeFd = -1;
+
+void noteEnding(int signal) {
+    endedBy = signal;
+    char byte = 0;
+    [[maybe_unused]] ssize_t written = write(wakeFd, &byte, 1);
+}
 
 int failed(const FileError& error) {
     writeAll(STDERR_FILENO, "snipcut-excerpts: " + describe(error) + "\n");
     return 1;
 }
 
-// Runs the requests that `pending` completes, and keeps what is left of it. Answers false once
-// the client asked to stop or cannot be told any more.
-bool answerComplete(std::string& pending, std::vector<std::string>& words, Answer answer,
-                    const std::string& directory) {
-    size_t start = 0;
-    bool going = true;
-    for (size_t end; going && (end = pending.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        std::string_view line(pending.data() + start, end - start);
-        if (!line.empty()) {
-            words.emplace_back(line);
-            continue;
-        }
-        bool one = words.size() == 1;
-        if (one && words[0] == "quit") {
-            going = false;
-        } else {
-            if (!one || words[0] != "hello") {
-                answer(words, directory);
-            }
-            going = writeAll(STDOUT_FILENO, readyLine) == 0;
-        }
-        words.clear();
+struct Request {
+    bool complete = false;
+    bool whole = false; // every word came as counted
+    std::string number;
+    std::vector<std::string> words;
+};
+
+// The next line of `text` from `at`, without its line feed; false at the end or on a line not
+// yet ended.
+bool nextLine(std::string_view text, size_t& at, std::string_view& line) {
+    size_t feed = text.find('\n', at);
+    if (feed == std::string_view::npos) {
+        return false;
     }
-    pending.erase(0, start);
-    return going;
+    line = text.substr(at, feed - at);
+    at = feed + 1;
+    return true;
 }
 
-// Makes the FIFO, where a FIFO or a file left there goes first (a client that found its server
-// gone wrote one), and opens it: answers the descriptor, or -1 once the reason is said.
-int openFifo(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 &&
-        (S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode))) {
-        unlink(path.c_str());
+// A request is complete once its last line is "end K" for the K of its first; the count then
+// tells whether a word with a line end of its own shifted the rest.
+Request parseRequest(std::string_view text) {
+    Request request;
+    size_t at = 0;
+    std::string_view line;
+    if (!nextLine(text, at, line) || !line.starts_with(requestHead)) {
+        return request;
     }
-    if (mkfifo(path.c_str(), 0600) != 0) {
-        failed({"mkfifo", path, errno});
-        return -1;
+    request.number = line.substr(requestHead.size());
+    std::string last = "end " + request.number + "\n";
+    if (request.number.empty() || !text.ends_with(last)) {
+        return request;
     }
-    // Read and write: the FIFO always has a reader, so that the client's open never waits, and
-    // a writer, so that a client's close is no end of the input.
-    int fd = openFile(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        unlink(path.c_str());
-        failed({"open", path, err});
+    request.complete = true;
+    size_t count = 0;
+    std::string_view body = text.substr(0, text.size() - last.size());
+    if (!nextLine(body, at, line)) {
+        return request;
+    }
+    auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), count);
+    if (err != std::errc() || end != line.data() + line.size()) {
+        return request;
+    }
+    while (request.words.size() < count && nextLine(body, at, line)) {
+        request.words.emplace_back(line);
+    }
+    request.whole = request.words.size() == count && at == body.size();
+    return request;
+}
+
+// The whole file open as `fd`, read from its start.
+int readFrom(int fd, std::string& text) {
+    text.clear();
+    char chunk[16384];
+    for (off_t at = 0;;) {
+        ssize_t got = pread(fd, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got < 0 ? errno : 0;
+        }
+        text.append(chunk, static_cast<size_t>(got));
+        at += got;
+    }
+}
+
+// Whether `path` still names the file open as `fd`.
+bool stillNamed(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return lstat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// A descriptor that becomes readable when the file changes, or -1 where there is none.
+int watchChanges([[maybe_unused]] const std::string& path) {
+#if defined(__linux__)
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Removing or renaming it changes its links, or moves it.
+    constexpr uint32_t changes = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF;
+    if (fd >= 0 && inotify_add_watch(fd, path.c_str(), changes) < 0) {
+        close(fd);
+        fd = -1;
     }
     return fd;
+#else
+    return -1;
+#endif
 }
 
 // The directory of `path`, ending in "/", or "" for the working one.
@@ -85,78 +139,225 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Whether one of the ending signals came while they were held back.
-bool ended() {
-    sigset_t pending;
-    sigpending(&pending);
-    return std::any_of(std::begin(endingSignals), std::end(endingSignals),
-                       [&](int signal) { return sigismember(&pending, signal) == 1; });
+struct Channel {
+    const std::string& path;
+    int fd;     // the request file, read-only
+    int watch;  // its changes, or -1
+    int wakeup; // readable once an ending signal came
+};
+
+// Waits for a change to the file; false once the client is gone or a signal ends the serving.
+bool waitForChange(const Channel& channel, pid_t parent) {
+    char drained[4096];
+    for (;;) {
+        // Standard output is the client's pipe: its end closed, the client is gone.
+        pollfd wanted[] = {
+            {channel.wakeup, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {channel.watch, POLLIN, 0}};
+        int ready = poll(wanted, channel.watch >= 0 ? 3 : 2,
+                         channel.watch >= 0 ? checkEveryMs : lookEveryMs);
+        if (endedBy != 0 || (wanted[1].revents & (POLLERR | POLLHUP)) != 0) {
+            return false;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready > 0 && (wanted[2].revents & POLLIN) != 0) {
+            while (read(channel.watch, drained, sizeof drained) > 0) {
+            }
+            return true;
+        }
+        if (getppid() != parent) {
+            return false;
+        }
+        if (channel.watch < 0) {
+            return true;
+        }
+        if (!stillNamed(channel.path, channel.fd)) {
+            return true; // the serving loop finds it gone and says so
+        }
+    }
 }
 
-// Serves what comes on `fd` until the end; answers the exit status.
-int serve(int fd, const std::string& path, Answer answer, int firstWaitMs) {
+// The name a server gives the file it serves: `path` with its process number before the
+// extension, so that two builds of one job, each with its server, never share one.
+std::string servingName(const std::string& path, pid_t pid) {
+    size_t base = path.rfind('/') + 1; // npos + 1 is 0
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= base) {
+        dot = path.size();
+    }
+    return path.substr(0, dot) + "." + std::to_string(pid) + path.substr(dot);
+}
+
+// Whether the file open as `fd` holds the greeting numbered `number`, a request of no words.
+int holdsGreeting(int fd, const std::string& number, bool& holds) {
+    std::string text;
+    int err = readFrom(fd, text);
+    Request request = parseRequest(text);
+    holds = request.whole && request.words.empty() && request.number == number;
+    return err;
+}
+
+// Answers each request once, until the end; answers the exit status.
+int serve(const Channel& channel, Answer answer, std::string answered) {
     const pid_t parent = getppid();
-    const std::string directory = directoryOf(path);
-    std::string pending;
-    std::vector<std::string> words;
-    bool asked = false;
-    int waited = 0;
-    char buffer[65536];
-    while (!ended()) {
-        pollfd wanted{fd, POLLIN, 0};
-        int timeout = asked ? checkEveryMs : std::min(checkEveryMs, firstWaitMs - waited);
-        int ready = poll(&wanted, 1, timeout);
-        if (ready == 0) {
-            waited += timeout;
-            if (getppid() != parent) {
+    const std::string directory = directoryOf(channel.path);
+    std::string text;
+    for (;;) {
+        if (int err = readFrom(channel.fd, text)) {
+            return failed({"read", channel.path, err});
+        }
+        Request request = parseRequest(text);
+        if (request.complete && request.number != answered) {
+            answered = request.number;
+            if (request.whole && request.words.size() == 1 && request.words[0] == "quit") {
                 return 0;
             }
-            if (!asked && waited >= firstWaitMs) {
-                writeAll(STDERR_FILENO, "snipcut-excerpts: no request came to " + path + "\n");
-                return 1;
+            if (!request.whole) {
+                writeAll(STDERR_FILENO, "snipcut-excerpts: request " + request.number +
+                                            " did not come as its count of words says\n");
+            } else if (!request.words.empty()) {
+                answer(request.words, directory);
+            }
+            if (writeAll(STDOUT_FILENO, "snipcut-excerpts ready " + request.number + "\n") != 0) {
+                return 0;
             }
             continue;
         }
-        ssize_t got = ready < 0 ? -1 : read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno != EAGAIN && errno != EINTR) {
-            return failed({ready < 0 ? "poll" : "read", path, errno});
+        if (!stillNamed(channel.path, channel.fd)) {
+            writeAll(STDERR_FILENO, "snipcut-excerpts: " + channel.path +
+                                        " was removed or replaced: its requests cannot be read\n");
+            return 1;
         }
-        if (got > 0) {
-            asked = true;
-            pending.append(buffer, static_cast<size_t>(got));
-            if (!answerComplete(pending, words, answer, directory)) {
-                return 0;
-            }
+        if (!waitForChange(channel, parent)) {
+            return endedBy != 0 ? 1 : 0;
         }
     }
-    return 1;
+}
+
+// Takes the greeting's file under the server's own name; answers the descriptor, or -1 once
+// the reason is said. The greeting is read again under the new name: a second build that
+// wrote its own greeting over it meanwhile makes both servers give up, not share one file.
+int takeGreeting(const std::string& path, const std::string& number, const std::string& own) {
+    // Without blocking on a FIFO that might be there: only a plain file is a request file.
+    int fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        fd = -1;
+        errno = EINVAL;
+    }
+    if (fd < 0) {
+        failed({"open", path, errno});
+        return -1;
+    }
+    bool holds = false;
+    int err = holdsGreeting(fd, number, holds);
+    if (err == 0 && holds) {
+        if (rename(path.c_str(), own.c_str()) != 0) {
+            err = errno;
+            close(fd);
+            failed({"rename", path, err});
+            return -1;
+        }
+        err = holdsGreeting(fd, number, holds);
+        if (err != 0 || !holds) {
+            unlink(own.c_str());
+        }
+    }
+    if (err != 0 || !holds) {
+        close(fd);
+        if (err != 0) {
+            failed({"read", path, err});
+        } else {
+            writeAll(STDERR_FILENO,
+                     "snipcut-excerpts: " + path + " holds no greeting numbered " + number + "\n");
+        }
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
 
-int serveRequests(const std::string& path, Answer answer, int firstWaitMs) {
+int serveRequests(const std::string& path, const std::string& greeting, Answer answer) {
     // An interrupt at the terminal is the client's to answer: TeX asks whether to go on, and
-    // then writes to the FIFO again.
+    // then writes again.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, nullptr);
-    sigset_t ending;
-    sigemptyset(&ending);
+    int wake[2];
+    if (pipe(wake) != 0) {
+        return failed({"pipe", path, errno});
+    }
+    for (int end : wake) {
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+        fcntl(end, F_SETFL, O_NONBLOCK);
+    }
+    wakeFd = wake[1];
+    struct sigaction note {};
+    note.sa_handler = noteEnding;
+    sigemptyset(&note.sa_mask);
     for (int signal : endingSignals) {
-        sigaddset(&ending, signal);
+        sigaction(signal, &note, nullptr);
     }
-    sigprocmask(SIG_BLOCK, &ending, nullptr);
-    int fd = openFifo(path);
+    const std::string own = servingName(path, getpid());
+    int fd = takeGreeting(path, greeting, own);
+    if (fd < 0) {
+        return 1;
+    }
+    Channel channel{own, fd, watchChanges(own), wake[0]};
+    size_t base = own.rfind('/') + 1;
     int result = 1;
-    if (fd >= 0) {
-        if (writeAll(STDOUT_FILENO, "snipcut-excerpts serve 1\n") == 0) {
-            result = serve(fd, path, answer, firstWaitMs);
-        }
-        close(fd);
-        unlink(path.c_str());
+    if (writeAll(STDOUT_FILENO, "snipcut-excerpts serve 2\n" + own.substr(base) +
+                                    "\nsnipcut-excerpts ready " + greeting + "\n") == 0) {
+        result = serve(channel, answer, greeting);
     }
-    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    if (stillNamed(own, fd)) {
+        unlink(own.c_str());
+    }
+    close(fd);
+    if (channel.watch >= 0) {
+        close(channel.watch);
+    }
+    if (int signal = endedBy; signal != 0) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(signal, &fallback, nullptr);
+        raise(signal);
+    }
     return result;
+}
+
+void removeAbandoned(const std::string& path) {
+    std::string directory = directoryOf(path);
+    std::string name = path.substr(directory.size());
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        dot = name.size();
+    }
+    const std::string stem = name.substr(0, dot) + ".";
+    const std::string extension = name.substr(dot);
+    DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (dirent* entry = readdir(entries)) {
+        std::string_view found = entry->d_name;
+        if (!found.starts_with(stem) || !found.ends_with(extension) ||
+            found.size() <= stem.size() + extension.size()) {
+            continue;
+        }
+        std::string_view digits =
+            found.substr(stem.size(), found.size() - stem.size() - extension.size());
+        pid_t pid = 0;
+        auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (err == std::errc() && end == digits.data() + digits.size() && pid > 0 &&
+            kill(pid, 0) != 0 && errno == ESRCH) {
+            unlinkat(dirfd(entries), entry->d_name, 0);
+        }
+    }
+    closedir(entries);
 }
 
 } // namespace snipcut

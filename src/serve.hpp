@@ -1,4 +1,4 @@
-// Runs asked for over a FIFO, so that a document's many cuts start one process, not one each.
+// Runs asked for through a file, so that a document's many cuts start one process, not one each.
 #pragma once
 
 #include <string>
@@ -6,18 +6,35 @@
 
 namespace snipcut {
 
-/// Runs one request: the words of a command line, and the directory that the FIFO is in ("" or
-/// ending in "/"), which a relative directory of the request is taken from.
+/// Runs one request: the words of a command line, and the directory that the request file is
+/// in ("" or ending in "/"), which a relative directory of the request is taken from.
 using Answer = void (*)(const std::vector<std::string>& words, const std::string& directory);
 
-/// Makes the FIFO `path` (in place of a FIFO or a file left there, never of a directory), says
-/// "snipcut-excerpts serve 1" on standard output, and serves what is written to it: requests
-/// of a word a line, each ended by an empty line. `answer` runs a request, and the line
-/// "snipcut-excerpts ready" follows; the request "hello" is answered with that line alone, and
-/// "quit" ends the serving. So does the end of the process that started this one, and a first
-/// request that does not come within `firstWaitMs`: the client then writes somewhere else.
-/// Removes the FIFO; answers 0, or 1 with the reason on standard error. An interrupt is
-/// ignored; a hangup or a termination ends the process once the FIFO is gone.
-int serveRequests(const std::string& path, Answer answer, int firstWaitMs);
+/// Serves the requests that a client writes, one at a time, to a plain file:
+///
+///     snipcut-excerpts request K
+///     N
+///     N lines, a word each
+///     end K
+///
+/// The client writes its first request, a greeting of no words numbered `greeting`, to `path`
+/// before it starts this process. The server takes that file under a name of its own (`path`
+/// with the process number before its extension) and says "snipcut-excerpts serve 2", that
+/// name without its directory, and "snipcut-excerpts ready" with the greeting's number, a line
+/// each, on standard output; the client writes every later request to the file of that name.
+/// Each request, told by a number other than the last one's, is answered once: `answer` runs
+/// its words, and "snipcut-excerpts ready K" follows; one whose words did not all come as
+/// counted is answered with a message instead; "quit" ends the serving. So does the end of the
+/// client (its end of standard output closed, or its process gone), and the file being removed
+/// or replaced, since the client would then write where nobody reads. Removes the file while
+/// it is still the one it served. Answers 0, or 1 with the reason on standard error, such as
+/// a `path` that is missing or holds another greeting: the client writes its files elsewhere,
+/// or another build wrote over its greeting. An interrupt is ignored; a hangup or a
+/// termination removes the file, then ends the process as the signal does.
+int serveRequests(const std::string& path, const std::string& greeting, Answer answer);
+
+/// Removes the files that servers given `path` served and left behind when they were killed:
+/// those named as a server names them whose process is gone.
+void removeAbandoned(const std::string& path);
 
 } // namespace snipcut

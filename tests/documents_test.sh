@@ -17,6 +17,10 @@ readme=$(cd "$(dirname "$5")" && pwd)/$(basename "$5")
 rm -rf "$work/examples/out"
 export PATH="$bindir:$PATH" TEXINPUTS="$stydir:"
 source "$(dirname "$0")/checks.sh"
+# Nothing here may wait for ever: an engine that hangs fails its row, with status 124.
+for tool in pdflatex xelatex lualatex latexmk pandoc; do
+    eval "$tool() { timeout 120 $tool \"\$@\"; }"
+done
 # The text of a PDF, each run of blanks made one space.
 pdftext() { pdftotext -layout "$1" - | tr -s ' ' | sed 's/^ //'; }
 # pandoc's native form of a document, on one line, each run of blanks made one space.
@@ -198,26 +202,60 @@ latex "$dir" -shell-escape "$body"
 check "a source edit runs that listing again" has "$(pdftext "$dir/doc.pdf")" '3 uno'
 latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}'
 check "the run of a removed listing goes" test "$(ls "$dir/doc.snipcut" | wc -l)" = 1
-# One program cuts all of a pass's listings, asked over a FIFO that goes with it.
+# One program cuts all of a pass's listings, asked through a file that goes with it.
 rm -rf "$dir/doc.snipcut" "$COUNT"
 latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}S\snipcutlisting{two.c}{X}{Y}T\snipcutlisting{two.c}{Y}{X}'
-check "a first pass starts the program once to cut, once to tidy" test "$(wc -l <"$COUNT")" = 2
+check "a first pass starts the program once" test "$(wc -l <"$COUNT")" = 1
 check "and typesets every listing" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|4 // ...||7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
-check "and leaves no FIFO" test ! -e "$dir/doc.snipcut.fifo"
+requests() { ls "$dir" | grep '\.[0-9]*\.request$'; }
+check "and leaves no request file" test -z "$(requests)"
 latex "$dir" "-shell-escape -halt-on-error" '\snipcutset{program=./counting}\snipcutlisting{greet.c}{Y}{X}\undefined'
-for _ in 1 2 3 4 5 6; do [ -e "$dir/doc.snipcut.fifo" ] && sleep 0.5; done
-check "a pass that stops leaves no program serving" test ! -e "$dir/doc.snipcut.fifo"
-# A server that goes before the pass ends: its listings are cut a run each.
-cat >"$dir/going" <<'EOF'
-#!/bin/sh
-[ "$1" = --serve ] || exec snipcut-excerpts "$@"
-rm -f "$2" && mkfifo "$2" && exec 3<>"$2" && echo 'snipcut-excerpts serve 1'
-read -r hello <&3 && read -r end <&3 && echo 'snipcut-excerpts ready' && rm -f "$2"
-EOF
+for _ in 1 2 3 4 5 6; do [ -n "$(requests)" ] && sleep 0.5; done
+check "a pass that stops leaves no program serving" test -z "$(requests)"
+# A program set anew serves the listings after it.
+rm -rf "$dir/doc.snipcut" "$COUNT"
+latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutset{program=./counting}\snipcutlisting{two.c}{X}{Y}'
+check "a program set after the first cut cuts what follows" test "$(cat "$COUNT")" = run
+# An empty word is a word like any other: the listings after it are their own.
+latex "$dir" -shell-escape '\snipcutlisting{two.c}{}{Y}S\snipcutlisting{two.c}{X}{}T\snipcutlisting{greet.c}{BEGIN}{END}'
+check "an empty word fails its own listing" has "$(said "$dir/doc.out")" "snipcut found no excerpt between '// ' and '// Y' in two.c"
+check "an empty end word runs to the end" has "$(said "$dir/doc.out")" "no end marker '// ' follows the excerpt of two.c that starts at its line 2"
+check "the listings after them show what they ask for" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|'
+check "the listing after them too" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'T|6 // ...|7 for (int i = 1; i < argc; i++)|'
+# A server killed between two listings, or one that crashes: TeX finds its pipe at its end and
+# cuts the listings left a run each.
+printf '%s\n' 'for f in doc.snipcut.*.request; do p=${f%.request}; kill -"$1" "${p##*.}"; done' >"$dir/kill-server"
+for signal in KILL TERM HUP SEGV; do
+    rm -rf "$dir/doc.snipcut"
+    latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}S\immediate\write18{sh kill-server '"$signal"'}\snipcutlisting{two.c}{X}{Y}T\snipcutlisting{two.c}{Y}{X}'
+    check "TeX goes on past a server killed by SIG$signal" test $? -ne 124
+    check "and cuts the rest a run each ($signal)" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|4 // ...||7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
+done
+check "a later pass removes what a killed server left" test -z "$(requests)"
+# A server that says it serves and goes.
+printf '%s\n' '#!/bin/sh' '[ "$1" = --serve ] || exec snipcut-excerpts "$@"' \
+    'printf "snipcut-excerpts serve 2\ngone.request\nsnipcut-excerpts ready %s\n" "$3"' >"$dir/going"
 chmod +x "$dir/going"
 rm -rf "$dir/doc.snipcut"
 latex "$dir" -shell-escape '\snipcutset{program=./going}\snipcutlisting{greet.c}{BEGIN}{END}S\snipcutlisting{two.c}{X}{Y}'
 check "a server that goes leaves its listings to runs of their own" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|'
+# A rebuild right after a failed pass, whose server may still be ending, and two builds of one
+# job at once: each pass has its own server, and every build ends.
+for i in $(seq 300); do printf '\\snipcutlisting{two.c}{X}{Y}\n'; done >"$dir/many.tex"
+latex "$dir" "-shell-escape -halt-on-error" '\input{many}\input{no-such-file}'
+sed -i 's/uno/eins/' "$dir/two.c"
+latex "$dir" -shell-escape '\input{many}'
+check "a rebuild right after a failed pass ends" test $? -ne 124
+check "and shows the source as it is now" has "$(pdftext "$dir/doc.pdf")" '3 eins'
+sed -i 's/eins/uno/' "$dir/two.c"
+for build in one two; do
+    (cd "$dir" && timeout 120 pdflatex -shell-escape -interaction=nonstopmode doc.tex >$build.out 2>&1
+        echo $? >$build.status) &
+done
+wait
+check "two builds of one job at once both end" test "$(cat "$dir/one.status" "$dir/two.status" | grep -c 124)" = 0
+check "and neither reads the other's answers" test -z "$(grep -l "can't find file" "$dir/one.out" "$dir/two.out")"
+check "a build after them shows the source" has "$(latex "$dir" -shell-escape '\input{many}'; pdftext "$dir/doc.pdf")" '3 uno'
 
 # frozen: the kept runs without shell escape, and a clear stop where one is missing or stale.
 latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'

@@ -121,17 +121,11 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
          {}},
         {"version", {"--version"}, 0, "snipcut-excerpts " SNIPCUT_VERSION "\n", "", {}},
-        {"a server over a directory",
-         {"--serve", "."},
-         1,
-         "",
-         "snipcut-excerpts: mkfifo .: " + testing_helpers::reasonText(EEXIST) + "\n",
-         {{"s.c", source}}},
-        {"a server with words",
-         {"--serve", "f", "s.c"},
+        {"a server without the greeting's number",
+         {"--serve", "f"},
          2,
          "",
-         "snipcut-excerpts: --serve takes no other word\n" + usage,
+         "snipcut-excerpts: --serve takes one word, the greeting's number\n" + usage,
          {{"f", "(absent)"}}},
     };
     for (const Row& row : rows) {
@@ -225,7 +219,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
     EXPECT_EQ(r.out,
               "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
               "       snipcut-excerpts --tidy ROOT\n"
-              "       snipcut-excerpts --serve FIFO\n"
+              "       snipcut-excerpts --serve FILE NUMBER\n"
               "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
               "does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
@@ -245,10 +239,11 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "is set\n"
               "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not "
               "name\n"
-              "  --serve FIFO    make FIFO and run what is written to it: the words of a run, a "
-              "line\n"
-              "                  each, then an empty line; after each, print 'snipcut-excerpts "
-              "ready'\n"
+              "  --serve FILE NUMBER\n"
+              "                  run the requests a client writes, each the words of a run, the "
+              "first\n"
+              "                  a greeting numbered NUMBER in FILE; after each, print\n"
+              "                  'snipcut-excerpts ready' and its number\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
@@ -278,53 +273,71 @@ std::string toolCommand() {
                                              : std::string(testing_helpers::emulator) + " " + tool;
 }
 
-Server serveIn(const TempDir& dir, const std::string& fifo) {
+// A request as TeX writes it: its number, its count of words, the words, the number again.
+std::string request(const std::string& number, const std::vector<std::string>& words) {
+    std::string text = "snipcut-excerpts request " + number + "\n" + std::to_string(words.size());
+    for (const std::string& word : words) {
+        text += "\n" + word;
+    }
+    return text + "\nend " + number + "\n";
+}
+
+// Writes the greeting numbered 1000000001 to `greeting` unless told not to, and starts a server.
+Server serveIn(const TempDir& dir, const std::string& greeting, bool greet = true) {
+    if (greet) {
+        writeFile(dir / greeting, request("1000000001", {}));
+    }
     std::string command = "cd '" + dir.path.string() + "' && echo $$ && exec " + toolCommand() +
-                          " --serve " + fifo + " 2>&1";
+                          " --serve " + greeting + " 1000000001 2>&1";
     Server server{popen(command.c_str(), "r"), 0};
     server.pid = std::stoi(server.line());
     return server;
 }
 
-void ask(const std::string& fifo, const std::string& request) {
-    // Without waiting: a server that is gone fails the test instead of holding it.
-    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << fifo;
-    EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-    close(fd);
+// The name of the file a server serves, from what it says first.
+std::string servedName(const Server& server) {
+    EXPECT_EQ(server.line(), "snipcut-excerpts serve 2\n");
+    std::string name = server.line();
+    EXPECT_EQ(server.line(), "snipcut-excerpts ready 1000000001\n");
+    return name.empty() ? name : name.substr(0, name.size() - 1);
 }
 
-// Each request is the words of a run; its directories are found from the FIFO's, the source
-// from the working directory. The FIFO goes with the server.
-TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFifo) {
+// Each request is the words of a run, answered once; its directories are found from the
+// request file's, the source from the working directory. The file goes with the server.
+TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     struct Row {
         const char* name;
         std::string request, answer;
     };
-    const std::string ready = "snipcut-excerpts ready\n";
     const Row rows[] = {
-        {"a greeting", "hello\n\n", ready},
-        {"a cut into a directory beside the FIFO", "--into\nrun\n--\ns.c\nA\nB\n\n",
-         "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n" + ready},
-        {"two requests in one write", "hello\n\n--into\nnone\ns.c\nQ\nB\n\n",
-         ready + "snipcut-excerpts 1\nend\n" + ready},
-        {"a usage error", "s.c\n\n",
-         "snipcut-excerpts: give SOURCE, START and END, not 1 words\n" + usage + ready},
-        {"a server asked for", "--serve\nother\n\n",
-         "snipcut-excerpts: a request cannot ask for --serve\n" + usage + ready},
+        {"a cut into a directory beside the file",
+         request("1", {"--into", "run", "--", "s.c", "A", "B"}),
+         "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\nsnipcut-excerpts ready 1\n"},
+        {"an empty word, counted", request("2", {"--into", "none", "s.c", "", "B"}),
+         "snipcut-excerpts 1\nend\nsnipcut-excerpts ready 2\n"},
+        {"words that are not what was counted", request("3", {"s.c", "A\nB"}),
+         "snipcut-excerpts: request 3 did not come as its count of words says\n"
+         "snipcut-excerpts ready 3\n"},
+        {"a request half written, then whole", "snipcut-excerpts request 4\n1\n", ""},
+        {"", request("4", {"s.c"}),
+         "snipcut-excerpts: give SOURCE, START and END, not 1 words\n" + usage +
+             "snipcut-excerpts ready 4\n"},
+        {"a server asked for", request("5", {"--serve", "other", "1"}),
+         "snipcut-excerpts: a request cannot ask for --serve\n" + usage +
+             "snipcut-excerpts ready 5\n"},
     };
     TempDir dir;
     writeFile(dir / "s.c", source);
     std::filesystem::create_directory(dir.path / "sub");
-    // What a client wrote there once it found its server gone.
-    writeFile(dir / "sub/s.fifo", "hello\n\n");
-    Server server = serveIn(dir, "sub/s.fifo");
-    ASSERT_EQ(server.line(), "snipcut-excerpts serve 1\n");
+    Server server = serveIn(dir, "sub/j.request");
+    const std::string name = servedName(server);
+    EXPECT_EQ(name, "j." + std::to_string(server.pid) + ".request");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "sub/j.request"));
     // An interrupt at the terminal reaches TeX and the server alike; TeX may go on.
     kill(server.pid, SIGINT);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ask(dir / "sub/s.fifo", row.request);
+        writeFile(dir / ("sub/" + name), row.request);
         std::string answer;
         while (answer.size() < row.answer.size()) {
             std::string line = server.line();
@@ -334,42 +347,104 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFifo) {
         EXPECT_EQ(answer, row.answer);
     }
     EXPECT_EQ(readFile(dir / "sub/run/code.lineno").value_or("(absent)"), "1");
-    ask(dir / "sub/s.fifo", "quit\n\n");
+    writeFile(dir / ("sub/" + name), request("6", {"quit"}));
     EXPECT_EQ(server.line(), "");
     EXPECT_EQ(server.end(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "sub/s.fifo"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / ("sub/" + name)));
 }
 
-// A client that writes elsewhere, or is gone, leaves no server and no FIFO behind.
-TEST(SnipcutExcerpts, ServesNobodyForLong) {
-    TempDir dir;
-    Server unasked = serveIn(dir, "s.fifo");
-    ASSERT_EQ(unasked.line(), "snipcut-excerpts serve 1\n");
-    EXPECT_EQ(unasked.line(), "snipcut-excerpts: no request came to s.fifo\n");
-    EXPECT_EQ(unasked.end(), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "s.fifo"));
+// A greeting that is not there, or not this client's: the client writes its files elsewhere,
+// or a second build wrote over them. The server says so at once and serves nothing.
+TEST(SnipcutExcerpts, ServesOnlyItsOwnGreeting) {
+    struct Row {
+        const char* name;
+        std::function<void(const TempDir&)> make;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"none", [](const TempDir&) {}, "open g.request: " + testing_helpers::reasonText(ENOENT)},
+        {"another build's",
+         [](const TempDir& dir) { writeFile(dir / "g.request", request("1000000002", {})); },
+         "g.request holds no greeting numbered 1000000001"},
+        {"half written",
+         [](const TempDir& dir) { writeFile(dir / "g.request", "snipcut-excerpts request 1"); },
+         "g.request holds no greeting numbered 1000000001"},
+        {"a FIFO, which is not waited for",
+         [](const TempDir& dir) { ASSERT_EQ(mkfifo((dir / "g.request").c_str(), 0600), 0); },
+         "open g.request: " + testing_helpers::reasonText(EINVAL)},
+        {"a directory",
+         [](const TempDir& dir) { std::filesystem::create_directory(dir.path / "g.request"); },
+         "open g.request: " + testing_helpers::reasonText(EINVAL)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        row.make(dir);
+        Server server = serveIn(dir, "g.request", false);
+        EXPECT_EQ(server.line(), "snipcut-excerpts: " + row.said + "\n");
+        EXPECT_EQ(server.line(), "");
+        EXPECT_EQ(server.end(), 1);
+        EXPECT_FALSE(
+            std::filesystem::exists(dir.path / ("g." + std::to_string(server.pid) + ".request")));
+    }
+}
 
-    // A kill takes the FIFO along, so that TeX's next open of it cannot wait for ever.
-    Server killed = serveIn(dir, "k.fifo");
-    ASSERT_EQ(killed.line(), "snipcut-excerpts serve 1\n");
-    ask(dir / "k.fifo", "hello\n\n");
-    EXPECT_EQ(killed.line(), "snipcut-excerpts ready\n");
-    kill(killed.pid, SIGTERM);
-    EXPECT_EQ(killed.line(), "");
-    EXPECT_EQ(killed.end(), -1);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "k.fifo"));
+// A server ends once its client cannot reach it any more, and takes its file along; one that
+// was killed leaves its file to the next tidy.
+TEST(SnipcutExcerpts, EndsWithItsClient) {
+    TempDir dir;
+    Server ended = serveIn(dir, "e.request");
+    std::string name = servedName(ended);
+    kill(ended.pid, SIGTERM);
+    EXPECT_EQ(ended.line(), "");
+    EXPECT_EQ(ended.end(), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / name));
+
+    // A client that wrote where the server does not read is told, instead of waiting.
+    Server moved = serveIn(dir, "m.request");
+    name = servedName(moved);
+    std::filesystem::remove(dir.path / name);
+    writeFile(dir / name, request("1", {"--into", "run", "s.c", "A", "B"}));
+    EXPECT_EQ(moved.line(), "snipcut-excerpts: " + name +
+                                " was removed or replaced: its requests cannot be read\n");
+    EXPECT_EQ(moved.end(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / name)); // the client's, not the server's
+    std::filesystem::remove(dir.path / name);
 
     // The server's parent is a shell that greets it and goes.
+    writeFile(dir / "t.request", request("1000000001", {}));
     std::string command = "cd '" + dir.path.string() + "' && { " + toolCommand() +
-                          " --serve t.fifo >out 2>&1 & while [ ! -p t.fifo ]; do sleep 0.01; "
-                          "done; printf 'hello\\n\\n' >t.fifo; sleep 0.2; }";
+                          " --serve t.request 1000000001 >out 2>&1 & sleep 0.2; }";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (int tries = 0; tries < 100 && std::filesystem::exists(dir.path / "t.fifo"); ++tries) {
+    auto served = [&dir] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            if (entry.path().extension() == ".request") {
+                names.push_back(entry.path().filename());
+            }
+        }
+        return names;
+    };
+    for (int tries = 0; tries < 100 && !served().empty(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "t.fifo"));
-    EXPECT_EQ(readFile(dir / "out").value_or("(absent)"),
-              "snipcut-excerpts serve 1\nsnipcut-excerpts ready\n");
+    EXPECT_EQ(served(), std::vector<std::string>{});
+
+    // The tidy removes the file of a server that was killed, and of no live one.
+    Server killed = serveIn(dir, "k.request");
+    std::string left = servedName(killed);
+    Server live = serveIn(dir, "k.request");
+    std::string living = servedName(live);
+    kill(killed.pid, SIGKILL);
+    EXPECT_EQ(killed.end(), -1);
+    Launch tidy;
+    tidy.argv = {tool, "--tidy", "k"};
+    tidy.cwd = dir.path.string();
+    EXPECT_EQ(launch(tidy).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / left));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / living));
+    writeFile(dir / living, request("1", {"quit"}));
+    EXPECT_EQ(live.end(), 0);
 }
 
 } // namespace
