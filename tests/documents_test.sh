@@ -31,12 +31,18 @@ said() { tr '\n' ' ' <"$1" | sed 's/(snipcut)//g' | tr -s ' '; }
 # LaTeX: TEX holds the body of a document; runs it in DIR with FLAGS.
 latex() { # DIR FLAGS BODY
     local dir=$1 flags=$2
-    printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' \
+    # expl3 checks that every variable is declared and assigned as its scope says.
+    printf '%s\n' '\RequirePackage[check-declarations]{expl3}\documentclass{article}' '\usepackage{snipcut}' \
         '\lstset{basicstyle=\ttfamily,columns=fullflexible,numbers=left}' \
         '\begin{document}' "$3" '\end{document}' >"$dir/doc.tex"
     rm -f "$dir/doc.pdf"
     (cd "$dir" && pdflatex $flags -interaction=nonstopmode doc.tex >doc.out 2>&1)
 }
+
+# One version: the package's, the one its runs are named for, and the programs'.
+version=$(snipcut-excerpts --version | cut -d' ' -f2)
+check "the package has the programs' version" grep -q "^.ProvidesPackage{snipcut}.[0-9/]* v$version " "$stydir/snipcut.sty"
+check "and names its runs for it" grep -qF "version_str { $version }" "$stydir/snipcut.sty"
 
 # The book, with one excerpt cut by make beforehand.
 make -s -C "$work/examples" SNIPCUT="$bindir/snipcut" >/dev/null
@@ -134,7 +140,7 @@ cp "$work/examples/greet.c" "$dir/"
 latex "$dir" -shell-escape 'R1\snipcutlisting[firstline=2,lastline=3]{greet.c}{BEGIN}{END}
 R2\snipcutlisting[linerange={2-2,4-}]{greet.c}{BEGIN}{END}
 R3\snipcutlisting{two.c}{X}{Y}
-R4\snipcutlisting[dedent,firstline=4]{two.c}{X}{Y}'
+R4\snipcutlisting[dedent,firstline=2,lastline=3]{two.c}{X}{Y}'
 text=$(pdftext "$dir/doc.pdf" 2>/dev/null | grep -v '^$' | tr '\n' '|')
 check "firstline and lastline are counted in" has "$text" 'R1|7 for (int i = 1; i < argc; i++)|8 printf("Hello, %s!\n", argv[i]);|R2'
 check "each range of linerange keeps its numbers" has "$text" 'R2|7 for (int i = 1; i < argc; i++)|9 // ...|R3'
@@ -143,7 +149,7 @@ check "dedent strips each excerpt's common indentation" has "$(cat "$dir"/doc.sn
 two
     three
 // ...'
-check "dedent keeps the numbers" has "$text" 'R4|7 // ...|8 two|'
+check "dedent keeps the numbers, and ranges count each excerpt's lines" has "$text" 'R4|3 one|4 // ...|8 two|9 three|'
 
 # A misspelt end word: a warning that names the document line and the source; with strict, an
 # error, and the next listing still typeset.
@@ -256,6 +262,25 @@ wait
 check "two builds of one job at once both end" test "$(cat "$dir/one.status" "$dir/two.status" | grep -c 124)" = 0
 check "and neither reads the other's answers" test -z "$(grep -l "can't find file" "$dir/one.out" "$dir/two.out")"
 check "a build after them shows the source" has "$(latex "$dir" -shell-escape '\input{many}'; pdftext "$dir/doc.pdf")" '3 uno'
+
+# Keys in any combination, and those that take no value.
+latex "$dir" -shell-escape '\snipcutlisting[numbers=none,tabsize=8]{two.c}{X}{Y}\snipcutlisting[tabsize=4,dedent,numbers=none]{two.c}{X}{Y}\snipcutlisting[float]{two.c}{X}{Y}'
+check "package keys before listings keys" test $? -eq 0
+check "with no error" test -z "$(grep '^!' "$dir/doc.log")"
+# Line ranges count each excerpt's lines, so that each keeps its own.
+printf '%s\n' 'a' '// P' 'p1' 'p2' '// Q' 'b' '// P' 'p3' 'p4' '// Q' >"$dir/pairs.c"
+latex "$dir" -shell-escape '\snipcutlisting[firstline=2,lastline=2]{pairs.c}{P}{Q}L\snipcutlisting[linerange={3-}]{pairs.c}{P}{Q}'
+check "firstline and lastline count each excerpt's lines" has "$(pdftext "$dir/doc.pdf" | grep -v '^$' | tr '\n' '|')" '3 p1|8 p3|L|4 p2|5 // ...|9 p4|10 // ...|'
+# A listing's own inputpath, as \lstinputlisting takes it.
+mkdir -p "$dir/ip"
+printf '%s\n' '// X' 'in ip' '// Y' >"$dir/ip/two.c"
+latex "$dir" -shell-escape '\snipcutlisting[inputpath=ip]{two.c}{X}{Y}'
+check "a listing's own inputpath finds its source" has "$(pdftext "$dir/doc.pdf")" '2 in ip'
+# A document that no longer loads the package reads the .aux it left.
+latex "$dir" -shell-escape '\snipcutlisting{two.c}{X}{Y}'
+printf '%s\n' '\documentclass{article}' '\begin{document}' 'plain' '\end{document}' >"$dir/doc.tex"
+(cd "$dir" && pdflatex -interaction=nonstopmode doc.tex >doc.out 2>&1)
+check "the package dropped, the .aux still reads" test $? -eq 0
 
 # frozen: the kept runs without shell escape, and a clear stop where one is missing or stale.
 latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutlisting[dedent]{two.c}{X}{Y}'
@@ -414,6 +439,32 @@ sed 's/outdir=..\/build/outdir=..\/build\/doc.pdf/' "$dir/tree/doc.tex" >"$dir/t
 (cd "$dir/tree" && pdflatex -shell-escape -interaction=nonstopmode -output-directory=../build nowhere.tex >"$dir/out" 2>&1)
 check "a run directory that cannot be made says why" has "$(said "$dir/build/nowhere.log")" \
     "cutting greet.c failed: mkdir ../build/doc.pdf/nowhere.snipcut/"
+
+# Without outdir, TeX Live before 2024 tells no program where -output-directory is: the
+# listings are cut a run each into the working directory, kept from pass to pass (nothing can
+# tell which to remove), and fed to frozen.
+mkdir -p "$dir/plain/build"
+cp "$work/examples/greet.c" "$dir/plain/"
+printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\lstset{basicstyle=\ttfamily,columns=fullflexible,numbers=left}' \
+    '\begin{document}' '\snipcutlisting[program=../counting]{greet.c}{BEGIN}{END}' '\end{document}' >"$dir/plain/doc.tex"
+printf '%s\n' '#!/bin/sh' 'echo run >>count' 'exec snipcut-excerpts "$@"' >"$dir/counting"
+chmod +x "$dir/counting"
+unplaced() { (cd "$dir/plain" && env -u TEXMF_OUTPUT_DIRECTORY pdflatex -shell-escape -interaction=nonstopmode -output-directory=build doc.tex >out 2>&1); }
+unplaced
+check "-output-directory without outdir typesets" has "$(pdftext "$dir/plain/build/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+check "and says why the cuts are runs of their own" has "$(said "$dir/plain/build/doc.log")" 'With -output-directory, give it as outdir too'
+unplaced
+check "and a later pass runs nothing" test "$(grep -c run "$dir/plain/count")" = 2
+rm -f "$dir/plain/build/doc.pdf"
+(cd "$dir/plain" && pdflatex -interaction=nonstopmode -output-directory=build '\PassOptionsToPackage{frozen}{snipcut}\input{doc}' >out 2>&1)
+check "and frozen typesets the kept runs" has "$(pdftext "$dir/plain/build/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+# An output directory named unquoted by TeX Live's variable is neither split nor a pattern.
+mkdir -p "$dir/pattern/out[1]" "$dir/pattern/out1"
+cp "$work/examples/greet.c" "$dir/pattern/"
+cp "$dir/plain/doc.tex" "$dir/pattern/"
+sed -i 's/program=..\/counting//' "$dir/pattern/doc.tex"
+(cd "$dir/pattern" && TEXMF_OUTPUT_DIRECTORY='out[1]' pdflatex -shell-escape -interaction=nonstopmode '-output-directory=out[1]' doc.tex >out 2>&1)
+check "TEXMF_OUTPUT_DIRECTORY is one word, as it is" test -d "$dir/pattern/out[1]/doc.snipcut" -a ! -e "$dir/pattern/out1/doc.snipcut"
 
 # The Pandoc filter: every excerpt its own block and number, the block's own settings, paths
 # from the Markdown file, failures named by file and line, nothing left behind.
