@@ -38,6 +38,22 @@ python3 "$here/interleave.py" "${RUNS:-15}" \
   "later pass, $count listings::::$latex cut.tex" \
   "\\lstinputlisting, $count listings::::$latex plain.tex"
 
+# One listing of many excerpts of one source, against the same text cut beforehand and typeset
+# by one \lstinputlisting: the cost of the excerpts grows with their count, not its square.
+for excerpts in ${EXCERPTS:-50 500 2000}; do
+  for i in $(seq "$excerpts"); do printf '%s\n' 'a' '// B' 'one' 'two' '// E'; done >"many$excerpts.c"
+  printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\lstset{numbers=left}' \
+    '\begin{document}' "\\snipcutlisting{many$excerpts.c}{B}{E}" '\end{document}' >"one$excerpts.tex"
+  $latex "one$excerpts.tex" >/dev/null
+  cp one"$excerpts".snipcut/*/code.snippet "pre$excerpts.txt"
+  printf '%s\n' '\documentclass{article}' '\usepackage{listings}' '\lstset{numbers=left}' \
+    '\begin{document}' "\\lstinputlisting{pre$excerpts.txt}" '\end{document}' >"pre$excerpts.tex"
+  python3 "$here/interleave.py" "${RUNS:-15}" \
+    "first pass, $excerpts excerpts::rm -rf one$excerpts.snipcut::$latex one$excerpts.tex" \
+    "later pass, $excerpts excerpts::::$latex one$excerpts.tex" \
+    "\\lstinputlisting, the same text::::$latex pre$excerpts.tex"
+done
+
 # The Pandoc filter on COUNT blocks, each its own source, against pandoc on the same blocks
 # pasted, numbered as the filter numbers them.
 {

@@ -24,6 +24,7 @@ constexpr std::string_view usageText =
     "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
     "       snipcut-excerpts --tidy ROOT\n"
     "       snipcut-excerpts --serve FILE NUMBER\n"
+    "       snipcut-excerpts --batch\n"
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
     "\n"
@@ -42,6 +43,7 @@ constexpr std::string_view usageText =
     "                  run the requests a client writes, each the words of a run, the first\n"
     "                  a greeting numbered NUMBER in FILE; after each, print\n"
     "                  'snipcut-excerpts ready' and its number\n"
+    "  --batch         run the requests on standard input, as --serve runs them\n"
     "  --help          show this help\n"
     "  --version       show the version\n"
     "\n"
@@ -56,6 +58,7 @@ struct Arguments {
     bool withText = false;
     bool strict = false;
     bool kpsewhich = false;
+    bool batch = false;
     Shape shape;
     std::vector<std::string> words; // SOURCE START END
     int exit = -1; // set when parsing already decided the run: help, version, usage error
@@ -75,7 +78,7 @@ bool setSwitch(Arguments& args, std::string_view arg) {
     const std::pair<std::string_view, bool*> switches[] = {
         {"--json", &args.json},           {"--with-text", &args.withText},
         {"--dedent", &args.shape.dedent}, {"--strict", &args.strict},
-        {"--kpsewhich", &args.kpsewhich},
+        {"--kpsewhich", &args.kpsewhich}, {"--batch", &args.batch},
     };
     for (auto [name, flag] : switches) {
         if (arg == name) {
@@ -111,8 +114,11 @@ std::string setValue(Arguments& args, std::string_view name, const std::string& 
 // The words a run takes: SOURCE, START and END, the greeting's number beside --serve, or none
 // beside --tidy. Answers -1 or the usage error's status.
 int checkWords(const Arguments& args) {
-    if (!args.tidy.empty()) {
-        return args.words.empty() ? -1 : usageError("--tidy takes no other word");
+    for (const auto& [name, given] :
+         {std::pair{"--tidy", !args.tidy.empty()}, {"--batch", args.batch}}) {
+        if (given) {
+            return args.words.empty() ? -1 : usageError(name + std::string(" takes no other word"));
+        }
     }
     if (!args.serve.empty()) {
         return args.words.size() == 1 ? -1
@@ -263,8 +269,8 @@ void runRequest(const std::vector<std::string>& words, const std::string& direct
     if (args.exit >= 0) {
         return;
     }
-    if (!args.serve.empty()) {
-        usageError("a request cannot ask for --serve");
+    if (!args.serve.empty() || args.batch) {
+        usageError("a request cannot ask for --serve or --batch");
         return;
     }
     for (std::string* dir : {&args.into, &args.tidy}) {
@@ -285,6 +291,9 @@ int main(int argc, char** argv) {
     }
     if (!args.serve.empty()) {
         return serveRequests(args.serve, args.words[0], runRequest);
+    }
+    if (args.batch) {
+        return serveBatch(runRequest);
     }
     return run(args);
 }

@@ -16,6 +16,26 @@ std::string indexText(const Excerpts& cut) {
     return out + "end\n";
 }
 
+std::string numberedText(const Excerpts& cut) {
+    std::string out;
+    std::int64_t at = 1;
+    size_t from = 0;
+    for (const Span& span : cut.spans) {
+        if (span.lines <= 0) {
+            continue;
+        }
+        out.append(static_cast<size_t>(span.line - at), '\n');
+        size_t to = from;
+        for (std::int64_t line = 0; line < span.lines; ++line) {
+            to = cut.text.find('\n', to) + 1;
+        }
+        out.append(cut.text, from, to - from);
+        from = to;
+        at = span.line + span.lines;
+    }
+    return out;
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes` (RFC 3629), or 0.

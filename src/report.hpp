@@ -18,6 +18,11 @@ namespace snipcut {
 /// or, for a failed cut, the format line, "error MESSAGE" and "end".
 std::string indexText(const Excerpts& cut);
 
+/// The excerpts' lines, each at the line of the source it comes from, and empty lines between
+/// them: a listing of several excerpts is then one listing of their ranges, numbered by the
+/// lines of this text.
+std::string numberedText(const Excerpts& cut);
+
 /// {"source": ..., "start": ..., "end": ..., "lineno": N or null, "excerpts": [{"line": N,
 /// "lines": N, "closed": true, "text": "..."}, ...]}, and a line feed. Bytes that are no
 /// UTF-8 become U+FFFD; the run directory keeps them exact.

@@ -14,7 +14,7 @@ namespace snipcut {
 
 namespace {
 
-constexpr const char* runFiles[] = {"code.snippet", "code.lineno", "excerpts"};
+constexpr const char* runFiles[] = {"code.snippet", "code.lineno", "numbered", "excerpts"};
 
 // Makes `dir` and its missing parents.
 FileError makeDirectories(const std::string& dir) {
@@ -91,6 +91,9 @@ FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& pat
         return failed;
     }
     if (FileError failed = writeFileIn(dir, "code.lineno", cut.lineno, path)) {
+        return failed;
+    }
+    if (FileError failed = writeFileIn(dir, "numbered", numberedText(cut), path)) {
         return failed;
     }
     return writeFileIn(dir, "excerpts", indexText(cut), path);

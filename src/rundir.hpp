@@ -10,13 +10,14 @@
 
 namespace snipcut {
 
-/// Writes code.snippet, code.lineno and the index `excerpts` of `cut` into `dir`, made with
+/// Writes code.snippet, code.lineno, the excerpts at their source lines `numbered` and the
+/// index `excerpts` of `cut` into `dir`, made with
 /// its parents when missing. The index goes last and is removed first, so that a whole index
 /// stands for a whole run. On failure, `path` names the file that failed.
 FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path);
 
 /// In `root`, removes each run directory (one that holds an index made by writeRun) whose name
-/// is not in `keep`, nor begins with an entry of it that ends in "-": the three files writeRun
+/// is not in `keep`, nor begins with an entry of it that ends in "-": the files writeRun
 /// makes, then the directory if nothing else is left in it. Follows no symbolic link, `root`
 /// included. Answers what it could not do, as messages.
 std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std::string>& keep);

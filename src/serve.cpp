@@ -1,5 +1,6 @@
 #include "serve.hpp"
 
+#include "readfile.hpp"
 #include "sys.hpp"
 
 #include <cerrno>
@@ -61,35 +62,42 @@ bool nextLine(std::string_view text, size_t& at, std::string_view& line) {
     return true;
 }
 
-// A request is complete once its last line is "end K" for the K of its first; the count then
-// tells whether a word with a line end of its own shifted the rest.
-Request parseRequest(std::string_view text) {
+// Reads the request that starts at `at` in `text`, and moves `at` past it. A request is
+// whole when its words came as counted, and its line "end K" after them; one whose words did
+// not (a word with a line end of its own) is complete all the same once its "end K" came.
+Request readRequest(std::string_view text, size_t& at) {
     Request request;
-    size_t at = 0;
     std::string_view line;
     if (!nextLine(text, at, line) || !line.starts_with(requestHead)) {
         return request;
     }
     request.number = line.substr(requestHead.size());
-    std::string last = "end " + request.number + "\n";
-    if (request.number.empty() || !text.ends_with(last)) {
-        return request;
-    }
-    request.complete = true;
+    const std::string last = "end " + request.number;
     size_t count = 0;
-    std::string_view body = text.substr(0, text.size() - last.size());
-    if (!nextLine(body, at, line)) {
-        return request;
+    if (nextLine(text, at, line)) {
+        auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), count);
+        if (err == std::errc() && end == line.data() + line.size()) {
+            while (request.words.size() < count && nextLine(text, at, line)) {
+                request.words.emplace_back(line);
+            }
+            if (request.words.size() < count || !nextLine(text, at, line)) {
+                return request; // not all written yet
+            }
+            if (line == last) {
+                request.complete = request.whole = true;
+                return request;
+            }
+        }
     }
-    auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), count);
-    if (err != std::errc() || end != line.data() + line.size()) {
-        return request;
+    while (line != last && nextLine(text, at, line)) {
     }
-    while (request.words.size() < count && nextLine(body, at, line)) {
-        request.words.emplace_back(line);
-    }
-    request.whole = request.words.size() == count && at == body.size();
+    request.complete = line == last;
     return request;
+}
+
+Request parseRequest(std::string_view text) {
+    size_t at = 0;
+    return readRequest(text, at);
 }
 
 // The whole file open as `fd`, read from its start.
@@ -327,6 +335,31 @@ int serveRequests(const std::string& path, const std::string& greeting, Answer a
         raise(signal);
     }
     return result;
+}
+
+int serveBatch(Answer answer) {
+    std::string text;
+    if (int err = readRest(STDIN_FILENO, text)) {
+        return failed({"read", "standard input", err});
+    }
+    for (size_t at = 0; at < text.size();) {
+        Request request = readRequest(text, at);
+        if (!request.complete) {
+            writeAll(STDERR_FILENO,
+                     "snipcut-excerpts: standard input ends in a request cut short\n");
+            return 1;
+        }
+        if (!request.whole) {
+            writeAll(STDERR_FILENO, "snipcut-excerpts: request " + request.number +
+                                        " did not come as its count of words says\n");
+        } else {
+            answer(request.words, "");
+        }
+        if (writeAll(STDOUT_FILENO, "snipcut-excerpts ready " + request.number + "\n") != 0) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void removeAbandoned(const std::string& path) {

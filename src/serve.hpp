@@ -33,6 +33,12 @@ using Answer = void (*)(const std::vector<std::string>& words, const std::string
 /// termination removes the file, then ends the process as the signal does.
 int serveRequests(const std::string& path, const std::string& greeting, Answer answer);
 
+/// Runs the requests that standard input holds, one after the other, as serveRequests runs
+/// those of its file, each followed by "snipcut-excerpts ready K"; relative directories are
+/// the working directory's. Answers 0, or 1 when a request is cut short or the answers cannot
+/// be written.
+int serveBatch(Answer answer);
+
 /// Removes the files that servers given `path` served and left behind when they were killed:
 /// those named as a server names them whose process is gone.
 void removeAbandoned(const std::string& path);

@@ -15,7 +15,7 @@
 -- Metadata sets the defaults: snipcut-dedent, snipcut-tabsize, snipcut-markers,
 -- snipcut-strict, snipcut-numbers.
 --
--- snipcut-excerpts cuts each block's excerpts in one run, started directly, without a shell.
+-- snipcut-excerpts cuts every block's excerpts in one run, started directly, without a shell.
 -- The program is the one that the person running pandoc chose, never the document's: the
 -- environment variable SNIPCUT_EXCERPTS, a path relative to the working directory, or
 -- snipcut-excerpts on PATH.
@@ -29,8 +29,6 @@ elseif program:find('/') and not pandoc.path.is_absolute(program) then
     program }))
 end
 
-local blocks = 0     -- snipcut blocks met so far
-local places = nil   -- FILE and LINE of each snipcut block, in document order
 local failed = false -- a block failed: pandoc fails once every block was tried
 
 local function flag(value, default)
@@ -54,46 +52,127 @@ local function read(path)
   return bytes
 end
 
--- Where each snipcut block stands, from Pandoc's own readers: each input file read alone
--- tells which blocks are its own, and CommonMark's source positions give their lines.
-local function findPlaces()
+-- The snipcut blocks of a document, in the order a walk meets them.
+local function snipcutBlocks(doc)
   local found = {}
-  local function snipcutBlocks(doc, each)
-    doc:walk({ CodeBlock = function(block)
-      if block.attributes.snipcut then
-        each(block)
-      end
-    end })
-  end
-  for _, name in ipairs(PANDOC_STATE.input_files) do
-    local text = name ~= '-' and read(name)
-    if text then
-      local ok, doc = pcall(pandoc.read, text, 'markdown')
-      local lines = {}
-      local positioned, sourced = pcall(pandoc.read, text, 'commonmark_x+sourcepos')
-      if positioned then
-        snipcutBlocks(sourced, function(block)
-          lines[#lines + 1] = tonumber((block.attributes['data-pos'] or ''):match('^(%d+):'))
-        end)
-      end
-      local own = {}
-      if ok then
-        snipcutBlocks(doc, function() own[#own + 1] = { file = name } end)
-      end
-      for i, place in ipairs(own) do
-        -- Lines only where both readers see the same blocks.
-        place.line = #lines == #own and lines[i] or nil
-        found[#found + 1] = place
-      end
+  doc:walk({ CodeBlock = function(block)
+    if block.attributes.snipcut then
+      found[#found + 1] = block
     end
-  end
+  end })
   return found
 end
 
-local function place()
-  places = places or findPlaces()
-  local input = PANDOC_STATE.input_files
-  return places[blocks] or { file = #input == 1 and input[1] or '-', line = nil }
+local function sameValues(blocks, from, values)
+  for i, value in ipairs(values) do
+    if not blocks[from + i - 1] or blocks[from + i - 1].attributes.snipcut ~= value then
+      return false
+    end
+  end
+  return true
+end
+
+-- The readers that Pandoc may have read the inputs with: a filter is not told which.
+local readers = { 'markdown', 'commonmark_x', 'gfm', 'commonmark', 'markdown_strict',
+  'markdown_phpextra', 'markdown_mmd' }
+
+-- The snipcut values of each input file's blocks, read with `reader`; standard input, which
+-- cannot be read again, holds what the others do not. Answers nil unless they make up the
+-- document's blocks, in order.
+local function valuesByFile(blocks, texts, reader)
+  local byFile, count, stdin = {}, 0, nil
+  for i, text in ipairs(texts) do
+    if text then
+      local ok, doc = pcall(pandoc.read, text, reader)
+      if not ok then
+        return nil
+      end
+      byFile[i] = {}
+      for _, block in ipairs(snipcutBlocks(doc)) do
+        byFile[i][#byFile[i] + 1] = block.attributes.snipcut
+      end
+      count = count + #byFile[i]
+    elseif stdin then
+      return nil -- standard input twice
+    else
+      stdin = i
+    end
+  end
+  if stdin then
+    if count > #blocks then
+      return nil
+    end
+    byFile[stdin] = {}
+    for i = 1, #blocks - count do
+      byFile[stdin][i] = '' -- told by its place alone
+    end
+  elseif count ~= #blocks then
+    return nil
+  end
+  local at = 1
+  for i = 1, #texts do
+    if i ~= stdin and not sameValues(blocks, at, byFile[i]) then
+      return nil
+    end
+    at = at + #byFile[i]
+  end
+  return byFile
+end
+
+-- Where each block stands: the input file that holds it, from Pandoc's own readers, and its
+-- line, from CommonMark's source positions where that reader sees the same blocks. Where no
+-- reader tells, and the inputs lie in more than one directory, the block's place is unknown.
+local function findPlaces(blocks)
+  local inputs = PANDOC_STATE.input_files
+  if #inputs == 0 then
+    inputs = { '-' }
+  end
+  local texts = {}
+  for i, name in ipairs(inputs) do
+    texts[i] = name ~= '-' and (read(name) or '') or false
+  end
+  local byFile
+  for _, reader in ipairs(readers) do
+    byFile = valuesByFile(blocks, texts, reader)
+    if byFile then
+      break
+    end
+  end
+  local places = {}
+  if not byFile then
+    local directory = nil
+    for _, name in ipairs(inputs) do
+      local here = name == '-' and '.' or pandoc.path.directory(name)
+      if directory and here ~= directory then
+        for i = 1, #blocks do
+          places[i] = { unknown = true }
+        end
+        return places
+      end
+      directory = here
+    end
+    for i = 1, #blocks do
+      places[i] = { file = #inputs == 1 and inputs[1] or nil, directory = directory }
+    end
+    return places
+  end
+  for i, name in ipairs(inputs) do
+    local lines = {}
+    if texts[i] then
+      local ok, doc = pcall(pandoc.read, texts[i], 'commonmark_x+sourcepos')
+      local sourced = ok and snipcutBlocks(doc) or {}
+      if #sourced == #byFile[i] then
+        for j, block in ipairs(sourced) do
+          lines[j] = tonumber((block.attributes['data-pos'] or ''):match('^(%d+):'))
+        end
+      end
+    end
+    for j = 1, #byFile[i] do
+      places[#places + 1] = { file = name, line = lines[j],
+        directory = name == '-' and '.' or pandoc.path.directory(name) }
+    end
+  end
+  return places
 end
 
 local function fail(where, message)
@@ -145,30 +224,66 @@ local function split(value)
   return words
 end
 
--- Runs the program with `args`; answers its index and text, or nil and what went wrong.
-local function excerpts(args)
-  local ok, result = pcall(pandoc.pipe, program, args, '')
+-- A request of snipcut-excerpts --batch: its number, its count of words, the words.
+local function request(number, args)
+  local lines = { 'snipcut-excerpts request ' .. number, tostring(#args) }
+  table.move(args, 1, #args, 3, lines)
+  lines[#lines + 1] = 'end ' .. number
+  lines[#lines + 1] = ''
+  return table.concat(lines, '\n')
+end
+
+-- Runs the requests in one run of the program; answers the output of each, by its number, or
+-- nil and what went wrong.
+local function runAll(requests)
+  local ok, result = pcall(pandoc.pipe, program, { '--batch' }, table.concat(requests))
   local output = ok and result or (type(result) ~= 'string' and result.output) or ''
-  local index, text = output:match('^(snipcut%-excerpts 1\n.-end\n)(.*)$')
-  if not index then
-    if ok or output ~= '' then
-      return nil, program .. ' gave no index: ' .. output:gsub('\n$', '')
+  local answers, at = {}, 1
+  while at <= #output do
+    -- An index, as many lines of text as it names, and the line that ends the answer.
+    local index, after = output:match('^(snipcut%-excerpts 1\n.-end\n)()', at)
+    if not index then
+      break
     end
-    local code = type(result) ~= 'string' and result.error_code
-    return nil, program .. (code and (' failed with status ' .. tostring(code)) or
-      (' could not run: ' .. tostring(result)))
+    local lines = 0
+    for last in index:gmatch('\nexcerpt %d+ %d+ (%d+) [01]') do
+      lines = math.max(lines, tonumber(last))
+    end
+    local stop = after
+    for _ = 1, index:find('\nerror ') and 0 or lines do
+      stop = output:find('\n', stop, true) + 1
+    end
+    local number, next = output:match('^snipcut%-excerpts ready (%d+)\n()', stop)
+    if not number then
+      break
+    end
+    answers[tonumber(number)] = { index = index, text = output:sub(after, stop - 1) }
+    at = next
   end
-  local error = index:match('\nerror ([^\n]*)\n')
+  if #answers == #requests then
+    return answers
+  end
+  if output ~= '' and at <= #output then
+    return nil, program .. ' gave no index: ' .. output:sub(at):gsub('\n$', '')
+  end
+  local code = type(result) ~= 'string' and result.error_code
+  return nil, program .. (code and (' failed with status ' .. tostring(code)) or
+    (' could not run: ' .. tostring(result)))
+end
+
+-- The excerpts of one answer, or nil and the failed cut's message.
+local function excerpts(answer)
+  local error = answer.index:match('\nerror ([^\n]*)\n')
   if error then
     return nil, error
   end
   local found = {}
-  for line, first, last, closed in index:gmatch('\nexcerpt (%d+) (%d+) (%d+) ([01])') do
+  for line, first, last, closed in answer.index:gmatch('\nexcerpt (%d+) (%d+) (%d+) ([01])') do
     found[#found + 1] = { line = tonumber(line), first = tonumber(first),
       last = tonumber(last), closed = closed == '1' }
   end
   local lines = {}
-  for line in text:gmatch('([^\n]*)\n') do
+  for line in answer.text:gmatch('([^\n]*)\n') do
     lines[#lines + 1] = line
   end
   for _, excerpt in ipairs(found) do
@@ -188,14 +303,17 @@ end
 local own = { snipcut = true, dedent = true, tabsize = true, markers = true, strict = true,
   numbers = true }
 
-local function cut(block)
-  local value = block.attributes.snipcut
-  if value == nil then
-    return nil
+-- What a block asks to cut: the program's words for it, and what its excerpts need; or nil
+-- once its failure is told.
+local function prepare(block, at)
+  if at.unknown then
+    return fail('snipcut="' .. block.attributes.snipcut .. '"', 'cannot tell which input file '
+      .. 'holds this block, whose source is found from that file\'s directory: no reader that '
+      .. 'the filter knows reads the inputs into the blocks Pandoc made; give each file to '
+      .. 'pandoc alone')
   end
-  blocks = blocks + 1
-  local at = place()
   local here = where(block, at)
+  local value = block.attributes.snipcut
   local words, malformed = split(value)
   if not words then
     return fail(here, 'snipcut="' .. value .. '": ' .. malformed)
@@ -204,14 +322,17 @@ local function cut(block)
   if source == '' then
     return fail(here, 'snipcut="' .. value .. '": the source is empty')
   end
-  local base = (at.file and at.file ~= '-') and pandoc.path.directory(at.file) or '.'
+  for _, word in ipairs(words) do
+    if word:find('[\r\n]') then
+      return fail(here, 'snipcut="' .. value .. '": a word holds a line end')
+    end
+  end
+  local base = at.directory or '.'
   local path = source
   if not pandoc.path.is_absolute(source) then
     path = pandoc.path.normalize(pandoc.path.join({ pandoc.system.get_working_directory(), base,
       source }))
   end
-  local strict = flag(block.attributes.strict, settings.strict)
-  local numbers = flag(block.attributes.numbers, settings.numbers)
   local args = { '--with-text' }
   if flag(block.attributes.dedent, settings.dedent) then
     args[#args + 1] = '--dedent'
@@ -223,22 +344,30 @@ local function cut(block)
   for _, word in ipairs({ '--', path, start, stop }) do
     args[#args + 1] = word
   end
+  return { block = block, here = here, args = args, source = source, start = start,
+    stop = stop, base = base, path = path, strict = flag(block.attributes.strict, settings.strict),
+    numbers = flag(block.attributes.numbers, settings.numbers) }
+end
 
-  local parts, failure = excerpts(args)
+-- The blocks that a block's excerpts become, or nil once its failure is told.
+local function fill(job, answer)
+  local block, here = job.block, job.here
+  local parts, failure = excerpts(answer)
   if not parts then
-    if failure:find('^open ') and base ~= '.' then
-      failure = failure .. ' (' .. source .. ' is relative to ' .. base .. ')'
+    if failure:find('^open ') and job.base ~= '.' then
+      failure = failure .. ' (' .. job.source .. ' is relative to ' .. job.base .. ')'
     end
     return fail(here, failure)
   end
   if #parts == 0 then
-    return fail(here, 'no excerpt between "// ' .. start .. '" and "// ' .. stop .. '" in ' .. path)
+    return fail(here, 'no excerpt between "// ' .. job.start .. '" and "// ' .. job.stop ..
+      '" in ' .. job.path)
   end
   local last = parts[#parts]
   if not last.closed then
-    local message = 'no end marker "// ' .. stop .. '" follows the excerpt of ' .. source ..
+    local message = 'no end marker "// ' .. job.stop .. '" follows the excerpt of ' .. job.source ..
       ' that starts at its line ' .. last.line .. ': the block runs to the end of the file'
-    if strict then
+    if job.strict then
       return fail(here, message)
     end
     warn(here, message)
@@ -253,7 +382,7 @@ local function cut(block)
       end
     end
     local classes = pandoc.List(block.classes)
-    if numbers then
+    if job.numbers then
       if i > 1 or not attributes.startFrom then
         attributes.startFrom = tostring(part.line)
       end
@@ -267,9 +396,49 @@ local function cut(block)
   end
   -- A block filled by hand or by an earlier tool is fine while it holds the excerpt.
   if block.text ~= '' and block.text:gsub('\n$', '') ~= table.concat(texts, '\n') then
-    warn(here, 'the text written in the block is replaced by the excerpt of ' .. source)
+    warn(here, 'the text written in the block is replaced by the excerpt of ' .. job.source)
   end
   return result
+end
+
+-- The whole document is seen first, so that one run of the program cuts every block; every
+-- block is tried, and every failure told, before pandoc stops.
+local function cutAll(doc)
+  local blocks = snipcutBlocks(doc)
+  if #blocks == 0 then
+    return nil
+  end
+  local places = findPlaces(blocks)
+  local jobs, requests = {}, {}
+  for i, block in ipairs(blocks) do
+    jobs[i] = prepare(block, places[i])
+    if jobs[i] then
+      requests[#requests + 1] = request(#requests + 1, jobs[i].args)
+      jobs[i].request = #requests
+    end
+  end
+  local answers, failure = {}, nil
+  if #requests > 0 then
+    answers, failure = runAll(requests)
+  end
+  local filled, at = {}, 0
+  for i = 1, #blocks do
+    local job = jobs[i]
+    if job and failure then
+      fail(job.here, failure)
+    elseif job then
+      filled[i] = fill(job, answers[job.request])
+    end
+  end
+  if failed then
+    os.exit(1)
+  end
+  return doc:walk({ CodeBlock = function(block)
+    if block.attributes.snipcut then
+      at = at + 1
+      return filled[at]
+    end
+  end })
 end
 
 local function configure(meta)
@@ -286,11 +455,4 @@ local function configure(meta)
   settings.numbers = flag(meta['snipcut-numbers'], settings.numbers)
 end
 
--- Every block is tried, and every failure told, before pandoc stops.
-local function finish()
-  if failed then
-    os.exit(1)
-  end
-end
-
-return { { Meta = configure }, { CodeBlock = cut }, { Pandoc = finish } }
+return { { Meta = configure }, { Pandoc = cutAll } }

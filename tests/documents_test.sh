@@ -212,7 +212,7 @@ check "the run of a removed listing goes" test "$(ls "$dir/doc.snipcut" | wc -l)
 rm -rf "$dir/doc.snipcut" "$COUNT"
 latex "$dir" -shell-escape '\snipcutset{program=./counting}\snipcutlisting{greet.c}{BEGIN}{END}S\snipcutlisting{two.c}{X}{Y}T\snipcutlisting{two.c}{Y}{X}'
 check "a first pass starts the program once" test "$(wc -l <"$COUNT")" = 1
-check "and typesets every listing" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|4 // ...||7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
+check "and typesets every listing" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" '9 // ...|S|2 // ...|3 uno|4 // ...|7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
 requests() { ls "$dir" | grep '\.[0-9]*\.request$'; }
 check "and leaves no request file" test -z "$(requests)"
 latex "$dir" "-shell-escape -halt-on-error" '\snipcutset{program=./counting}\snipcutlisting{greet.c}{Y}{X}\undefined'
@@ -235,7 +235,7 @@ for signal in KILL TERM HUP SEGV; do
     rm -rf "$dir/doc.snipcut"
     latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}S\immediate\write18{sh kill-server '"$signal"'}\snipcutlisting{two.c}{X}{Y}T\snipcutlisting{two.c}{Y}{X}'
     check "TeX goes on past a server killed by SIG$signal" test $? -ne 124
-    check "and cuts the rest a run each ($signal)" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|4 // ...||7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
+    check "and cuts the rest a run each ($signal)" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|4 // ...|7 // ...|8 two|9 three|10 // ...|T|4 // ...|5 b|'
 done
 check "a later pass removes what a killed server left" test -z "$(requests)"
 # A server that says it serves and goes.
@@ -500,7 +500,7 @@ printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut-excerpts "$@"' >"$
 chmod +x "$dir/counting"
 rm -f "$COUNT"
 out=$(cd "$dir" && SNIPCUT_EXCERPTS=./counting native docs/a.md 2>&1)
-check "filter: SNIPCUT_EXCERPTS names it, relative to the working directory" test "$(wc -l <"$COUNT")" = 3
+check "filter: SNIPCUT_EXCERPTS names it, relative to the working directory, run once for all blocks" test "$(wc -l <"$COUNT")" = 1
 printf '%s\n' '#!/bin/sh' 'exit 3' >"$dir/silent"
 chmod +x "$dir/silent"
 out=$(cd "$dir" && SNIPCUT_EXCERPTS=./silent native docs/program.md 2>&1)
@@ -522,4 +522,16 @@ check "filter: the first failure, named by its file and line" has "$out" 'snipcu
 check "filter: and the second, in another file" has "$out" 'snipcut.lua: b/four.md:3: open '
 (cd "$dir" && pandoc --lua-filter "$filter" -t native a/three.md b/four.md >/dev/null 2>&1)
 check "filter: and pandoc fails" test $? -ne 0
+# Standard input among the files holds the blocks that the others do not; the reader that
+# Pandoc was given decides which blocks each file holds, and where no reader tells, the filter
+# says so.
+out=$(cd "$dir" && sed 's/s\.c/a\/s.c/' a/one.md | pandoc --lua-filter "$filter" -t native - b/two.md 2>&1 | tr -s ' \n' '  ')
+check "filter: standard input first, from the working directory, then a file" has "$out" '"// ...\nin a\n// ..." , Header 1 ( "two" , [] , [] ) [ Str "Two" ] , CodeBlock ( "" , [ "c" , "numberLines" ] , [ ( "startFrom" , "1" ) ] ) "// ...\nin b\n// ..."'
+printf '%s\n' '<div>' '' '```{.c snipcut="s.c X Y"}' '```' '</div>' >"$dir/a/div.md"
+out=$(cd "$dir" && pandoc --lua-filter "$filter" -f commonmark_x -t native a/div.md b/two.md 2>&1 | tr -s ' \n' '  ')
+check "filter: each block's file as the reader given to pandoc reads it" has "$out" '"// ...\nin a\n// ..." , RawBlock (Format "html") "</div>\n" , Header 1 ( "two" , [] , [] ) [ Str "Two" ] , CodeBlock ( "" , [ "c" , "numberLines" ] , [ ( "startFrom" , "1" ) ] ) "// ...\nin b\n// ..."'
+out=$(cd "$dir" && pandoc --lua-filter "$filter" -f markdown-native_divs-markdown_in_html_blocks -t native a/div.md b/two.md 2>&1)
+check "filter: where no reader tells, it says so" has "$out" 'snipcut.lua: snipcut="s.c X Y": cannot tell which input file holds this block'
+(cd "$dir/a" && pandoc --lua-filter "$filter" -f markdown-native_divs-markdown_in_html_blocks -t native div.md one.md >/dev/null 2>&1)
+check "filter: but inputs in one directory need no telling" test $? -eq 0
 checks_done

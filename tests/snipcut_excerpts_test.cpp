@@ -39,6 +39,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          "",
          {{"run/a/code.snippet", "\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n"},
           {"run/a/code.lineno", "1"},
+          {"run/a/numbered", "\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n"},
           {"run/a/excerpts", index}}},
         {"both",
          {"--into=run", "--json", "s.c", "A", "B"},
@@ -51,7 +52,9 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          0,
          "snipcut-excerpts 1\nexcerpt 3 1 1 1\nexcerpt 6 2 2 0\nend\n",
          "",
-         {{"run/code.snippet", "one\ntwo\n"}, {"run/code.lineno", "1"}}},
+         {{"run/code.snippet", "one\ntwo\n"},
+          {"run/code.lineno", "1"},
+          {"run/numbered", "\n\none\n\n\ntwo\n"}}},
         {"strict",
          {"--into", "run", "--strict", "s.c", "A", "B"},
          1,
@@ -220,6 +223,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
               "       snipcut-excerpts --tidy ROOT\n"
               "       snipcut-excerpts --serve FILE NUMBER\n"
+              "       snipcut-excerpts --batch\n"
               "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
               "does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
@@ -244,6 +248,7 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "first\n"
               "                  a greeting numbered NUMBER in FILE; after each, print\n"
               "                  'snipcut-excerpts ready' and its number\n"
+              "  --batch         run the requests on standard input, as --serve runs them\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
@@ -323,7 +328,7 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
          "snipcut-excerpts: give SOURCE, START and END, not 1 words\n" + usage +
              "snipcut-excerpts ready 4\n"},
         {"a server asked for", request("5", {"--serve", "other", "1"}),
-         "snipcut-excerpts: a request cannot ask for --serve\n" + usage +
+         "snipcut-excerpts: a request cannot ask for --serve or --batch\n" + usage +
              "snipcut-excerpts ready 5\n"},
     };
     TempDir dir;
@@ -351,6 +356,44 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     EXPECT_EQ(server.line(), "");
     EXPECT_EQ(server.end(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path / ("sub/" + name)));
+}
+
+// A batch is the requests of a server, read from standard input, each answered in turn.
+TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
+    struct Row {
+        const char* name;
+        std::string input;
+        int status;
+        std::string out, err;
+    };
+    const std::string index = "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n";
+    const Row rows[] = {
+        {"two cuts",
+         request("1", {"--into", "run", "s.c", "A", "B"}) + request("2", {"s.c", "Q", "B"}), 0,
+         index + "snipcut-excerpts ready 1\n{\"source\": \"s.c\", \"start\": \"Q\", \"end\": "
+                 "\"B\", \"lineno\": null, \"excerpts\": []}\nsnipcut-excerpts ready 2\n",
+         ""},
+        {"words not as counted, and a request after them",
+         request("1", {"s.c", "A\nB"}) + request("2", {"--into", "run", "s.c", "A", "B"}), 0,
+         "snipcut-excerpts ready 1\n" + index + "snipcut-excerpts ready 2\n",
+         "snipcut-excerpts: request 1 did not come as its count of words says\n"},
+        {"a request cut short", "snipcut-excerpts request 1\n3\ns.c\n", 1, "",
+         "snipcut-excerpts: standard input ends in a request cut short\n"},
+        {"nothing", "", 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        Launch how;
+        how.argv = {tool, "--batch"};
+        how.cwd = dir.path.string();
+        how.input = row.input;
+        Result r = launch(how);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, row.err);
+    }
 }
 
 // A greeting that is not there, or not this client's: the client writes its files elsewhere,
