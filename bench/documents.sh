@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times a LaTeX document of N listings (default 200) cut by snipcut.sty: the first pass, which
-# runs snipcut-excerpts for each, a later pass, which typesets the kept runs, and the same
-# listings with \lstinputlisting; the Pandoc filter on N blocks against the blocks pasted; and
-# one source of 500 and of 2,000 excerpts. Usage: bench/documents.sh [N]   (needs hyperfine,
+# starts one snipcut-excerpts for all of them, a later pass, which typesets the kept runs, and
+# the same listings with \lstinputlisting; one listing of 50, 500 and 2,000 excerpts of one
+# source (EXCERPTS="..." for others) against one \lstinputlisting of their text; the Pandoc
+# filter on N blocks against the blocks pasted; and snipcut-excerpts on one source of 500 and
+# of 2,000 excerpts. Usage: bench/documents.sh [N]   (needs hyperfine,
 # pdflatex, pandoc, cmake, python3). The documents are timed in turn, a round at a time, by
 # interleave.py: each command's ratio to the last one of its round holds on a machine whose
 # speed wanders.

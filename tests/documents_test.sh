@@ -423,7 +423,7 @@ sed -i 's/Hello/Good day/' "$dir/greet.c"
 check "latexmk reruns after a source edit" has "$(pdftext "$dir/doc.pdf")" 'Good day'
 check "and settles in one pass" test "$(grep -c '^Run number' "$dir/latexmk.out")" = 1
 (cd "$dir" && latexmk -c doc.tex >/dev/null 2>&1)
-check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut" -a ! -e "$dir/doc.snipcut.keep"
+check "latexmk -c removes the runs" test ! -e "$dir/doc.snipcut" -a ! -e "$dir/doc.snipcut.keep" -a ! -e "$dir/doc.snipcut.request"
 
 # An output directory: nothing new in the source tree; a run directory that cannot be made.
 dir="$work/outdir"
