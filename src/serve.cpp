@@ -73,8 +73,8 @@ Request readRequest(std::string_view text, size_t& at) {
     }
     request.number = line.substr(requestHead.size());
     const std::string last = "end " + request.number;
-    size_t count = 0;
     if (nextLine(text, at, line)) {
+        size_t count = 0;
         auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), count);
         if (err == std::errc() && end == line.data() + line.size()) {
             while (request.words.size() < count && nextLine(text, at, line)) {
@@ -332,7 +332,7 @@ int serveRequests(const std::string& path, const std::string& greeting, Answer a
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigaction(signal, &fallback, nullptr);
-        raise(signal);
+        (void)raise(signal);
     }
     return result;
 }
