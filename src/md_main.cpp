@@ -106,6 +106,12 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
     std::string text;
     // "-" is standard input, whose relative sources are found from the working directory.
     bool standard = file == "-";
+    struct stat st {};
+    // A FIFO or a device would hold the run, and cannot be replaced as a file is.
+    if (!standard && stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        say(STDERR_FILENO, "snipcut-md: " + file + " is not a regular file\n");
+        return false;
+    }
     if (int err = standard ? readRest(STDIN_FILENO, text) : readWhole(file, text)) {
         say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
         return false;
@@ -129,8 +135,16 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         }
         if (!updated.stale.empty()) {
             stale = true;
+            // Named as patch -p1 and git apply find it from here; standard input as "-".
+            std::string name = standard ? file : nameFromHere(file);
+            if (name.empty()) {
+                say(STDERR_FILENO, "snipcut-md: " + file +
+                                       " lies outside the working directory: no diff of it "
+                                       "is printed, which patch -p1 would apply here\n");
+                return true;
+            }
             auto write = [](std::string_view hunk) { return writeAll(STDOUT_FILENO, hunk); };
-            if (int err = unifiedDiff(file, text, updated.text, updated.regions, write)) {
+            if (int err = unifiedDiff(name, text, updated.text, updated.regions, write)) {
                 say(STDERR_FILENO,
                     "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
                 return false;
@@ -241,10 +255,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string> problems;
-    std::vector<std::string> files = markdownFiles(args.files, problems);
+    std::vector<std::string> skipped;
+    std::vector<std::string> files = markdownFiles(args.files, problems, skipped);
     bool failed = !problems.empty();
     for (const std::string& problem : problems) {
         say(STDERR_FILENO, "snipcut-md: " + problem + "\n");
+    }
+    for (const std::string& link : skipped) {
+        say(STDERR_FILENO, "snipcut-md: warning: " + link + " is a link to nothing: skipped\n");
     }
     bool stale = false;
     std::vector<Pending> pending;

@@ -130,6 +130,41 @@ std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
            range(newStart, static_cast<size_t>(hunk.newCount)) + " @@\n" + hunk.body;
 }
 
+// `prefix` and `name` as git writes them in a diff's header: in double quotes, with C escapes,
+// where the name holds a quote, a backslash, a control character or a byte past ASCII; then a
+// TAB where it holds a blank, which tells patch that the blank is part of the name.
+std::string headerName(std::string_view prefix, std::string_view name) {
+    std::string plain = std::string(prefix) + std::string(name);
+    bool quote = std::any_of(name.begin(), name.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7F;
+    });
+    std::string out = plain;
+    if (quote) {
+        constexpr std::string_view named = "\a\b\t\n\v\f\r";
+        constexpr std::string_view letters = "abtnvfr";
+        out = "\"";
+        for (char c : plain) {
+            auto byte = static_cast<unsigned char>(c);
+            size_t escape = named.find(c);
+            if (c == '"' || c == '\\') {
+                out.append(1, '\\').append(1, c);
+            } else if (byte != 0 && escape != std::string_view::npos) {
+                out.append(1, '\\').append(1, letters[escape]);
+            } else if (byte < 0x20 || byte >= 0x7F) {
+                out.append(1, '\\');
+                out.append(1, static_cast<char>('0' + (byte >> 6)));
+                out.append(1, static_cast<char>('0' + ((byte >> 3) & 7)));
+                out.append(1, static_cast<char>('0' + (byte & 7)));
+            } else {
+                out.append(1, c);
+            }
+        }
+        out += '"';
+    }
+    return name.find(' ') == std::string_view::npos ? out : out + "\t";
+}
+
 } // namespace
 
 int unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
@@ -138,7 +173,7 @@ int unifiedDiff(std::string_view name, std::string_view before, std::string_view
     Texts texts;
     texts.oldLines = splitLines(before, texts.oldFeed);
     texts.newLines = splitLines(after, texts.newFeed);
-    std::string head = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
+    std::string head = "--- " + headerName("a/", name) + "\n+++ " + headerName("b/", name) + "\n";
     int failed = emit(head);
     for (size_t first = 0; first < regions.size() && failed == 0;) {
         // The regions whose context meets make one hunk.

@@ -15,7 +15,8 @@ struct Region {
 };
 
 /// The diff that turns `before` into `after`, which differ only in `regions` (in order, apart):
-/// "--- a/NAME" and "+++ b/NAME", then hunks with three lines of context, so that `git apply`
+/// "--- a/NAME" and "+++ b/NAME" (NAME quoted as git quotes it, and a TAB after a name with a
+/// blank, as git writes it), then hunks with three lines of context, so that `git apply`
 /// and `patch -p1` make `after` of `before`. Lines keep a carriage return before their line
 /// feed; a last line without a line feed is marked as diff(1) marks it.
 std::string unifiedDiff(std::string_view name, std::string_view before, std::string_view after,

@@ -146,6 +146,10 @@ TEST(SnipcutMd, TakesDirectoriesAndEachFileOnce) {
         writeFile(dir / "docs/.git/c.md", block);
         writeFile(dir / "docs/notes.txt", block);
         writeFile(dir / "docs/ignored.md", block);
+        writeFile(dir / "docs/UPPER.MD", block);
+        // Neither is read: a FIFO would hold the run, and a link to nothing is told.
+        ASSERT_EQ(mkfifo((dir / "docs/fifo.md").c_str(), 0600), 0);
+        std::filesystem::create_symlink("nowhere.md", dir.path / "docs/gone.md");
         if (git) {
             writeFile(dir / "docs/.gitignore", "ignored.md\n");
             std::filesystem::remove_all(dir.path / "docs/.git");
@@ -168,10 +172,60 @@ TEST(SnipcutMd, TakesDirectoriesAndEachFileOnce) {
         EXPECT_EQ(r.err.find(".git/c.md"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("ignored.md") != std::string::npos, !git) << r.err;
+        EXPECT_NE(r.err.find("docs/UPPER.MD:1:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("snipcut-md: warning: docs/gone.md is a link to nothing: skipped\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("fifo.md"), std::string::npos) << r.err;
         EXPECT_EQ(run(dir, {"docs"}).status, 0);
         EXPECT_EQ(readFile(dir / "docs/a.md"), filled);
         EXPECT_EQ(readFile(dir / "docs/.git/c.md"), block);
     }
+}
+
+// A diff names each file as patch -p1 and git apply find it from the working directory, as
+// git names it; one outside it gets no diff, and a file that is none is no document.
+TEST(SnipcutMd, NamesItsDiffsAsPatchFindsThem) {
+    struct Row {
+        const char* name;
+        std::string doc; // where the stale document is
+        std::string cwd; // where the run is, under the test's directory
+        std::string arg; // how the run names the document
+        int status;
+        std::string head, err; // the diff's first line, and what is said
+    };
+    TempDir dir;
+    const std::string said = ":3: the excerpt of s.c between // A and // B is out of date\n";
+    const Row rows[] = {
+        {"with ./", "a.md", "", "./a.md", 1, "--- a/a.md\n", "./a.md" + said},
+        {"through ..", "a.md", "", "sub/../a.md", 1, "--- a/a.md\n", "sub/../a.md" + said},
+        {"absolute", "a.md", "", dir.path.string() + "/a.md", 1, "--- a/a.md\n",
+         dir.path.string() + "/a.md" + said},
+        {"with a blank", "my doc.md", "", "my doc.md", 1, "--- a/my doc.md\t\n",
+         "my doc.md" + said},
+        {"outside the working directory", "a.md", "sub", "../a.md", 1, "",
+         "../a.md" + said +
+             "snipcut-md: ../a.md lies outside the working directory: no diff of it is printed, "
+             "which patch -p1 would apply here\n"},
+    };
+    std::filesystem::create_directory(dir.path / "sub");
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "sub/s.c", source);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(dir / row.doc, stale);
+        Launch how;
+        how.argv = {tool, "--check", row.arg};
+        how.cwd = (dir.path / row.cwd).string();
+        Result r = launch(how);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), row.head);
+        EXPECT_EQ(r.err, row.err);
+    }
+    ASSERT_EQ(mkfifo((dir / "f.md").c_str(), 0600), 0);
+    Result r = run(dir, {"--check", "f.md"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "snipcut-md: f.md is not a regular file\n");
 }
 
 // "-" reads standard input, finds relative sources from the working directory, and writes

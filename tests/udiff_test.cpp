@@ -66,4 +66,26 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContextJoinedWhereTheyMeet) {
     }
 }
 
+// Names as git writes them, which patch and git apply read back whole.
+TEST(UnifiedDiff, NamesTheFileAsGitDoes) {
+    struct Row {
+        const char* name;
+        std::string file, head;
+    };
+    const Row rows[] = {
+        {"plain", "docs/a.md", "--- a/docs/a.md\n+++ b/docs/a.md\n"},
+        {"a blank, and a TAB after the name", "my doc.md",
+         "--- a/my doc.md\t\n+++ b/my doc.md\t\n"},
+        {"a TAB, quoted", "a\tb.md", "--- \"a/a\\tb.md\"\n+++ \"b/a\\tb.md\"\n"},
+        {"a quote and a backslash", "q\"\\.md", "--- \"a/q\\\"\\\\.md\"\n+++ \"b/q\\\"\\\\.md\"\n"},
+        {"bytes past ASCII, in octal", "\xc3\xa9.md",
+         "--- \"a/\\303\\251.md\"\n+++ \"b/\\303\\251.md\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string diff = unifiedDiff(row.file, "a\n", "b\n", {{1, 1, 1, 1}});
+        EXPECT_EQ(diff.substr(0, diff.find("@@")), row.head);
+    }
+}
+
 } // namespace
