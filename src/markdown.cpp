@@ -22,9 +22,13 @@ LineSpan lineFrom(std::string_view doc, size_t at) {
     return {at, end, end == doc.size() ? end : end + (crlf ? 2 : 1)};
 }
 
+// A byte order mark is no content: cmark passes over it, and so does the first line.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 std::vector<LineSpan> lineSpans(std::string_view doc) {
     std::vector<LineSpan> lines;
-    for (size_t at = 0; at < doc.size(); at = lines.back().next) {
+    for (size_t at = doc.starts_with(byteOrderMark) ? byteOrderMark.size() : 0; at < doc.size();
+         at = lines.back().next) {
         lines.push_back(lineFrom(doc, at));
     }
     return lines;
@@ -259,8 +263,8 @@ namespace {
 using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 
 // Where a part of a long document may end: the start of a line at or after `from` that begins
-// with neither a blank nor a byte order mark's first byte and follows a blank line. No block
-// but fenced code and HTML spans a blank line into a line that starts at the margin.
+// with neither a blank, a byte order mark's first byte nor a fence, and follows a blank line. No
+// block but fenced code and HTML spans a blank line into a line that starts at the margin.
 size_t nextCut(std::string_view doc, size_t from) {
     constexpr auto none = std::string_view::npos;
     // `feed` ends the line that is to be blank.
@@ -269,7 +273,8 @@ size_t nextCut(std::string_view doc, size_t from) {
         size_t start = doc.rfind('\n', feed - 1);
         start = start == none ? 0 : start + 1;
         bool blank = doc.substr(start, feed - start).find_first_not_of(" \t\r") == none;
-        if (blank && std::string_view(" \t\r\n\xef").find(doc[feed + 1]) == none) {
+        // Nor with a fence: the line that names a block may stand before the blank lines.
+        if (blank && std::string_view(" \t\r\n\xef`~").find(doc[feed + 1]) == none) {
             return feed + 1;
         }
     }
@@ -283,6 +288,49 @@ bool endsClosed(cmark_node* root, size_t lines) {
     return last == nullptr || static_cast<size_t>(cmark_node_get_end_line(last)) < lines;
 }
 
+// What renderers show of each line of a part (from 1): the lines of its blocks that hold text
+// or code. cmark keeps no node of a link reference definition.
+std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count) {
+    std::vector<FencedBlock::Shown> shown(count + 1, FencedBlock::Shown::nothing);
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
+                                                                 cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        cmark_node_type type = cmark_node_get_type(node);
+        bool leaf = type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING ||
+                    type == CMARK_NODE_THEMATIC_BREAK || type == CMARK_NODE_HTML_BLOCK ||
+                    type == CMARK_NODE_CODE_BLOCK;
+        if (event != CMARK_EVENT_ENTER || !leaf) {
+            continue;
+        }
+        int start = cmark_node_get_start_line(node);
+        int end = cmark_node_get_end_line(node);
+        if (type == CMARK_NODE_HEADING && end > start) {
+            // A setext heading's end takes in the link reference definitions after it: it is
+            // its text's lines and its underline.
+            int breaks = 0;
+            std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> inside(cmark_iter_new(node),
+                                                                           cmark_iter_free);
+            for (cmark_event_type step;
+                 (step = cmark_iter_next(inside.get())) != CMARK_EVENT_DONE;) {
+                cmark_node_type kind = cmark_node_get_type(cmark_iter_get_node(inside.get()));
+                breaks += step == CMARK_EVENT_ENTER &&
+                                  (kind == CMARK_NODE_SOFTBREAK || kind == CMARK_NODE_LINEBREAK)
+                              ? 1
+                              : 0;
+            }
+            end = std::min(end, start + breaks + 1);
+        }
+        auto first = static_cast<size_t>(std::max(start, 1));
+        auto last = std::min(static_cast<size_t>(std::max(end, 0)), count);
+        for (size_t line = first; line <= last; ++line) {
+            shown[line] =
+                type == CMARK_NODE_CODE_BLOCK ? FencedBlock::Shown::code : FencedBlock::Shown::text;
+        }
+    }
+    return shown;
+}
+
 // The fenced blocks of one part of `doc`, which starts at line `firstLine`; answers the
 // part's count of lines.
 int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
@@ -292,6 +340,7 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
     std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
         return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
     });
+    std::vector<FencedBlock::Shown> shown = shownLines(root, lines.size());
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
@@ -315,11 +364,15 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         block.closing = lineText(doc, lines, endLine);
         const LineSpan& opening = lines[static_cast<size_t>(line - 1)];
         block.openingEnd = doc.substr(opening.end, opening.next - opening.end);
-        // The line before a part's first line is blank: a part starts after one.
-        block.previous = lineText(doc, lines, line - 1);
-        std::string_view beforePrevious = lineText(doc, lines, line - 2);
-        block.previousFollowsBlank =
-            line <= 2 || beforePrevious.find_first_not_of(" \t>") == std::string_view::npos;
+        // A part starts with a line that is not blank, and never with a fence.
+        for (int before = line - 1; before >= 1 && block.previousLine == 0; --before) {
+            std::string_view text = lineText(doc, lines, before);
+            if (text.find_first_not_of(" \t>") != std::string_view::npos) {
+                block.previous = text;
+                block.previousLine = before + firstLine - 1;
+                block.previousShown = shown[static_cast<size_t>(before)];
+            }
+        }
         block.line = line;
         block.endLine = endLine;
         if (placeBlock(node, doc, lines, block)) {

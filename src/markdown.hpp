@@ -27,10 +27,12 @@ struct FencedBlock {
     std::string prefix;
     int fenceIndent = 0; // the blanks of the opening fence's indentation (0 to 3)
     bool placed = false;
-    // The line before the opening fence (empty for the first line), and whether the line
-    // before that is blank, container marks aside, or absent.
+    // The nearest line before the opening fence that is not blank, container marks aside
+    // (empty when there is none), its number, and what renderers show of it: nothing (a link
+    // reference definition), text, or code.
     std::string_view previous;
-    bool previousFollowsBlank = false;
+    int previousLine = 0;
+    enum class Shown { nothing, text, code } previousShown = Shown::nothing;
 };
 
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block

@@ -116,35 +116,80 @@ std::string setShape(Shape& shape, std::string_view key, std::string_view value,
     return "";
 }
 
-// The value of a directive on the line before a block, `[//]: # (snipcut SOURCE START END)`:
-// a link reference definition, which renderers show nothing of; nothing when the line is none.
-std::optional<std::string> directiveLine(std::string_view line) {
-    size_t at = line.find_first_not_of(" \t>");
-    if (at == std::string_view::npos) {
-        return std::nullopt;
+// A directive line, `[//]: # (snipcut SOURCE START END)`: a link reference definition, which
+// renderers show nothing of, whose title names the excerpt. Its title may also stand in "..."
+// or '...', as formatters write it.
+struct Directive {
+    enum class Kind { none, read, unreadable } kind = Kind::none;
+    std::string value; // the title's words after "snipcut", its escapes resolved
+};
+
+bool isPunctuation(char c) {
+    return std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// Passes over the marks of the block quotes and list items that a line starts with.
+std::string_view afterContainerMarks(std::string_view line) {
+    for (;;) {
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
+        size_t marker =
+            !line.empty() && line[0] == '>'                                                    ? 1
+            : !line.empty() && std::string_view("-+*").find(line[0]) != std::string_view::npos ? 1
+            : digits > 0 && digits < 10 && digits < line.size() &&
+                    (line[digits] == '.' || line[digits] == ')')
+                ? digits + 1
+                : 0;
+        bool blankAfter = marker < line.size() && isBlank(line[marker]);
+        if (marker == 0 || (line[0] != '>' && !blankAfter)) {
+            return line;
+        }
+        line.remove_prefix(marker);
     }
-    std::string_view rest = line.substr(at);
+}
+
+Directive readDirective(std::string_view line) {
+    Directive directive;
+    std::string_view rest = afterContainerMarks(line);
     constexpr std::string_view label = "[//]:";
     if (!rest.starts_with(label)) {
-        return std::nullopt;
+        return directive;
     }
     rest.remove_prefix(label.size());
-    size_t hash = rest.find_first_not_of(" \t");
-    if (hash == std::string_view::npos || hash == 0 || rest[hash] != '#') {
-        return std::nullopt;
-    }
-    rest.remove_prefix(hash + 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    std::string_view destination = rest.substr(0, rest.find_first_of(" \t"));
+    rest.remove_prefix(destination.size());
     size_t open = rest.find_first_not_of(" \t");
-    size_t close = rest.find_last_not_of(" \t");
-    if (open == std::string_view::npos || open == 0 || rest[open] != '(' || rest[close] != ')') {
-        return std::nullopt;
+    if ((destination != "#" && destination != "<#>") || open == 0 ||
+        open == std::string_view::npos) {
+        return directive;
     }
-    std::string_view title = rest.substr(open + 1, close - open - 1);
+    rest.remove_prefix(open);
+    char opener = rest[0];
+    char closer = opener == '(' ? ')' : opener;
     constexpr std::string_view word = "snipcut";
-    if (!title.starts_with(word) || title.size() == word.size() || !isBlank(title[word.size()])) {
-        return std::nullopt;
+    if ((opener != '(' && opener != '"' && opener != '\'') || !rest.substr(1).starts_with(word) ||
+        rest.size() <= word.size() + 1 || !isBlank(rest[word.size() + 1])) {
+        return directive;
     }
-    return std::string(title.substr(word.size() + 1));
+    directive.kind = Directive::Kind::unreadable;
+    std::string title;
+    size_t at = 1;
+    for (; at < rest.size() && rest[at] != closer; ++at) {
+        if (rest[at] == '\\' && at + 1 < rest.size() && isPunctuation(rest[at + 1])) {
+            title += rest[++at];
+        } else if (opener == '(' && rest[at] == '(') {
+            return directive; // a title in parentheses holds none unescaped
+        } else {
+            title += rest[at];
+        }
+    }
+    if (at >= rest.size() || rest.find_first_not_of(" \t", at + 1) != std::string_view::npos) {
+        return directive;
+    }
+    directive.kind = Directive::Kind::read;
+    directive.value = title.substr(word.size() + 1);
+    return directive;
 }
 
 // The longest fence that a line of `lines` would close, placed in `block`.
@@ -340,16 +385,30 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
-    std::optional<std::string> line = directiveLine(block.previous);
+    Directive directive = readDirective(block.previous);
+    std::optional<std::string> line;
+    using Shown = FencedBlock::Shown;
+    const char* shownBecause =
+        directive.kind == Directive::Kind::unreadable
+            ? "its title does not read as CommonMark reads one, so renderers show the line: "
+              "escape ( and ) in a title in parentheses, \\( and \\), or write it in quotes"
+        : block.previousShown == Shown::text
+            ? "renderers show it, as text of the paragraph before it: put a blank line between "
+              "them"
+        : block.previousShown == Shown::code
+            ? "renderers show it, as indented code: indent it less than four columns"
+            : nullptr;
+    if (directive.kind != Directive::Kind::none && shownBecause != nullptr) {
+        result.errors.push_back(
+            {block.previousLine, std::string("[//]: # (snipcut ...): ") + shownBecause});
+        return false;
+    }
+    if (directive.kind == Directive::Kind::read) {
+        line = directive.value;
+    }
     if (value && line) {
         result.errors.push_back(
             {block.line, "the block is named twice: by the line before it and by snipcut="});
-        return false;
-    }
-    if (line && !block.previousFollowsBlank) {
-        result.errors.push_back(
-            {block.line - 1, "[//]: # (snipcut ...) needs a blank line before it: after text it "
-                             "is text, which renderers show"});
         return false;
     }
     if (!value && !line) {

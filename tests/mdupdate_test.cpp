@@ -2,7 +2,10 @@
 
 #include "helpers.hpp"
 
+#include <cmark.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 using snipcut::updateDocument;
 using testing_helpers::TempDir;
@@ -22,6 +25,7 @@ struct Sources {
         writeFile(dir / "crlf.c", "// A\r\nx\r\n// B\r\n");
         std::filesystem::create_directory(dir.path / "sub dir");
         writeFile(dir / "sub dir/b.c", "// A\nb\n// B\n");
+        writeFile(dir / "f(x).c", "// A\nf\n// B\n");
     }
 };
 
@@ -128,7 +132,6 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "```c nosnipcut=\"a.c A B\"\nkept\n```\n",                  // another attribute
         "```c\nsnipcut=\"a.c A B\"\n```\n",                         // content, not info
         "[//]: # (a comment)\n```c\nkept\n```\n",                   // another comment
-        "[//]: # (snipcut a.c A B)\n\n```c\nkept\n```\n",           // not the line before
         "[//]: # (snipcutter a.c A B)\n```c\nkept\n```\n",          // another word
         "```{.c title=\"snipcut='a.c A B'\"}\nkept\n```\n",         // inside a value
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
@@ -159,8 +162,15 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"no excerpt", "```c snipcut=\"a.c X Y\"\n```\n",
          "1: no excerpt between // X and // Y in a.c"},
         {"a directive line after text", "\ntext\n[//]: # (snipcut a.c A B)\n```c\n```\n",
-         "3: [//]: # (snipcut ...) needs a blank line before it: after text it is text, which "
-         "renderers show"},
+         "3: [//]: # (snipcut ...): renderers show it, as text of the paragraph before it: put a "
+         "blank line between them"},
+        {"a title whose parentheses do not read", "\n[//]: # (snipcut f(x).c A B)\n```c\n```\n",
+         "2: [//]: # (snipcut ...): its title does not read as CommonMark reads one, so renderers "
+         "show the line: escape ( and ) in a title in parentheses, \\( and \\), or write it in "
+         "quotes"},
+        {"a directive indented as code", "\nt\n\n    [//]: # (snipcut a.c A B)\n\n```c\n```\n",
+         "4: [//]: # (snipcut ...): renderers show it, as indented code: indent it less than four "
+         "columns"},
         {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
          "3: the block is named twice: by the line before it and by snipcut="},
         {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
@@ -184,6 +194,68 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
                   row.after)
             << row.name;
         EXPECT_EQ(done.text, doc) << row.name;
+    }
+}
+
+// Whether cmark shows the directive's text, rendered alone.
+bool cmarkShowsDirective(const std::string& doc) {
+    std::unique_ptr<char, decltype(&free)> html(
+        cmark_markdown_to_html(doc.data(), doc.size(), CMARK_OPT_DEFAULT), free);
+    return std::string_view(html.get()).find("snipcut") != std::string_view::npos;
+}
+
+// A directive line is one where cmark reads a link reference definition before the block, with
+// blank lines between or none, in any container, with any form of title: the block is filled.
+// Where cmark shows the line, the block is not, and an error says why. Each row is judged
+// against cmark itself.
+TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
+    Sources sources;
+    struct Placement {
+        const char* name;
+        std::string doc;
+        bool hidden;
+    };
+    const std::string directive = "[//]: # (snipcut a.c A B)\n";
+    const std::string fence = "```c\n```\n";
+    const Placement rows[] = {
+        {"after an ATX heading", "# H\n" + directive + fence, true},
+        {"after a setext heading", "H\n===\n" + directive + fence, true},
+        {"after a thematic break", "t\n\n***\n" + directive + fence, true},
+        {"after a closing fence", "```\nx\n```\n" + directive + fence, true},
+        {"after a one-line HTML comment", "<!-- c -->\n" + directive + fence, true},
+        {"after another link reference definition", "[a]: /u\n" + directive + fence, true},
+        {"in a block quote after a paragraph", "p\n> " + directive + "> ```c\n> ```\n", true},
+        {"first in a list item", "- " + directive + "  ```c\n  ```\n", true},
+        {"first in an ordered item", "1. " + directive + "   ```c\n   ```\n", true},
+        {"first in an item in a block quote", "> - " + directive + ">   ```c\n>   ```\n", true},
+        {"a blank line between, as markdownlint --fix puts it", directive + "\n" + fence, true},
+        {"a title in double quotes and a blank line, as Prettier writes it",
+         "[//]: # \"snipcut a.c A B\"\n\n" + fence, true},
+        {"a title in single quotes", "[//]: # 'snipcut a.c A B'\n" + fence, true},
+        {"escaped parentheses in a title in them", "[//]: # (snipcut f\\(x\\).c A B)\n" + fence,
+         true},
+        {"after a byte order mark", "\xEF\xBB\xBF" + directive + fence, true},
+        {"after a byte order mark, in a block quote",
+         "\xEF\xBB\xBF> " + directive + "> ```c\n> ```\n", true},
+        {"a snipcut= block after a byte order mark", "\xEF\xBB\xBF```c snipcut=\"a.c A B\"\n```\n",
+         true},
+        {"after text", "p\n" + directive + fence, false},
+        {"after text in a list item", "- p\n  " + directive + "  ```c\n  ```\n", false},
+        {"parentheses unescaped in a title in them", "[//]: # (snipcut f(x).c A B)\n" + fence,
+         false},
+        {"indented four columns after a blank line", "p\n\n    " + directive + "\n" + fence, false},
+    };
+    for (const Placement& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(!cmarkShowsDirective(row.doc), row.hidden) << "cmark disagrees with the row";
+        snipcut::Updated done = updateDocument(row.doc, sources.dir.path.string());
+        EXPECT_EQ(done.errors.size(), row.hidden ? 0u : 1u) << row.doc;
+        EXPECT_EQ(done.stale.size(), row.hidden ? 1u : 0u) << row.doc;
+        if (row.hidden) {
+            EXPECT_FALSE(cmarkShowsDirective(done.text)) << done.text;
+            EXPECT_EQ(updateDocument(done.text, sources.dir.path.string()).stale.size(), 0u)
+                << "a second run";
+        }
     }
 }
 
