@@ -116,7 +116,8 @@ std::string setShape(Shape& shape, std::string_view key, std::string_view value,
     return "";
 }
 
-// A directive line, `[//]: # (snipcut SOURCE START END)`: a link reference definition, which
+// A directive line, `[//]: # (snipcut SOURCE START END)` or `[//NAME]: # (...)`: a link
+// reference definition, which
 // renderers show nothing of, whose title names the excerpt. Its title may also stand in "..."
 // or '...', as formatters write it.
 struct Directive {
@@ -151,11 +152,15 @@ std::string_view afterContainerMarks(std::string_view line) {
 Directive readDirective(std::string_view line) {
     Directive directive;
     std::string_view rest = afterContainerMarks(line);
-    constexpr std::string_view label = "[//]:";
-    if (!rest.starts_with(label)) {
+    // The label is [//], or [//NAME], a label of its own for each directive of a page, which
+    // MyST wants under -W.
+    size_t close = rest.find(']');
+    if (!rest.starts_with("[//") || close == std::string_view::npos ||
+        rest.substr(1, close - 1).find_first_of("[ \t") != std::string_view::npos ||
+        close + 1 >= rest.size() || rest[close + 1] != ':') {
         return directive;
     }
-    rest.remove_prefix(label.size());
+    rest.remove_prefix(close + 2);
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
     std::string_view destination = rest.substr(0, rest.find_first_of(" \t"));
     rest.remove_prefix(destination.size());

@@ -133,6 +133,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "```c\nsnipcut=\"a.c A B\"\n```\n",                         // content, not info
         "[//]: # (a comment)\n```c\nkept\n```\n",                   // another comment
         "[//]: # (snipcutter a.c A B)\n```c\nkept\n```\n",          // another word
+        "[/x/]: # (snipcut a.c A B)\n```c\nkept\n```\n",            // another label
         "```{.c title=\"snipcut='a.c A B'\"}\nkept\n```\n",         // inside a value
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
     };
@@ -239,6 +240,7 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
          "\xEF\xBB\xBF> " + directive + "> ```c\n> ```\n", true},
         {"a snipcut= block after a byte order mark", "\xEF\xBB\xBF```c snipcut=\"a.c A B\"\n```\n",
          true},
+        {"a label of its own", "[//loop]: # (snipcut a.c A B)\n" + fence, true},
         {"after text", "p\n" + directive + fence, false},
         {"after text in a list item", "- p\n  " + directive + "  ```c\n  ```\n", false},
         {"parentheses unescaped in a title in them", "[//]: # (snipcut f(x).c A B)\n" + fence,

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The forms that name an excerpt, filled by snipcut-md and rendered by the real renderers that
 # people publish with: cmark-gfm with GitHub's extensions, Python-Markdown with pymdownx (as
-# MkDocs and Material use it), kramdown's GFM parser (Jekyll, GitHub Pages) and Pandoc's
-# markdown reader. Each rendering must show a code block with the excerpt in its language,
+# MkDocs and Material use it), kramdown's GFM parser (Jekyll, GitHub Pages), Pandoc's
+# markdown reader, and MyST in Sphinx, with warnings as errors (-W), as docs CI builds. Each rendering must show a code block with the excerpt in its language,
 # nothing of the directive, and the rest of the page. The directive line must pass in every
 # one; the table that follows says which of the other forms does.
 # Usage: renderers_test.sh BINDIR SOURCE_DIR   (BINDIR holds snipcut-md)
 set -u
 bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
-if ! /usr/bin/python3 -c 'import markdown, pymdownx' 2>/dev/null ||
+if ! /usr/bin/python3 -c 'import markdown, pymdownx, myst_parser, sphinx' 2>/dev/null ||
     ! ruby -e 'require "kramdown"; require "kramdown-parser-gfm"' 2>/dev/null; then
-    echo "skipped: needs python3-markdown, python3-pymdownx and ruby-kramdown-parser-gfm"
+    echo "skipped: needs python3-markdown, python3-pymdownx, python3-myst-parser and ruby-kramdown-parser-gfm"
     exit 77
 fi
 work=$(mktemp -d)
@@ -30,12 +30,20 @@ print(markdown.markdown(open(sys.argv[1]).read(), extensions=["pymdownx.superfen
         ruby -e 'require "kramdown"; require "kramdown-parser-gfm"
 puts Kramdown::Document.new(File.read(ARGV[0]), input: "GFM").to_html' "$2" ;;
     pandoc) pandoc -f markdown -t html "$2" ;;
+    myst) # a page of a Sphinx project, every warning an error
+        local project
+        project=$(mktemp -d "$work/myst.XXXX")
+        printf '%s\n' 'extensions = ["myst_parser"]' 'master_doc = "index"' >"$project/conf.py"
+        cp "$2" "$project/index.md"
+        /usr/bin/python3 -m sphinx -W -q -b html "$project" "$project/_build" >&2 &&
+            cat "$project/_build/index.html" ;;
     esac
 }
 # The language each renderer marks a C block with.
 language() {
     case $1 in
     pandoc) echo 'class="sourceCode c"' ;;
+    myst) echo 'class="highlight-c' ;;
     *) echo 'class="language-c' ;;
     esac
 }
@@ -53,7 +61,7 @@ printf 'Intro.\n\n```{.c snipcut="greet.c BEGIN END"}\n```\n\nAfter.\n' >"$work/
 (cd "$work" && snipcut-md directive.md plain.md brace.md)
 check "snipcut-md fills every form" test $? -eq 0
 table="| renderer | directive line | plain info string | Pandoc's braces |"$'\n'"|---|---|---|---|"
-for renderer in cmark-gfm python-markdown kramdown pandoc; do
+for renderer in cmark-gfm python-markdown kramdown pandoc myst; do
     row="| $renderer |"
     for form in "${forms[@]}"; do
         html=$(render "$renderer" "$work/$form.md" 2>&1)
@@ -65,4 +73,12 @@ for renderer in cmark-gfm python-markdown kramdown pandoc; do
     table+=$'\n'"$row"
 done
 echo "$table"
+# MyST warns of a label used twice on a page, which -W makes an error: each directive of such a
+# page takes a label of its own.
+printf 'Intro.\n\n[//]: # (snipcut greet.c BEGIN END)\n```c\n```\n\n[//]: # (snipcut greet.c BEGIN END)\n```c\n```\n\nAfter.\n' >"$work/twice.md"
+sed '3s|\[//\]|[//loop]|;7s|\[//\]|[//again]|' "$work/twice.md" >"$work/labels.md"
+(cd "$work" && snipcut-md twice.md labels.md)
+check "snipcut-md fills directives with labels of their own" grep -q 'argv\[i\]' "$work/labels.md"
+check "MyST under -W takes two directives with labels of their own" shows "$(render myst "$work/labels.md" 2>&1)" myst
+check "and not two with one label" test -z "$(render myst "$work/twice.md" 2>/dev/null)"
 checks_done
