@@ -50,7 +50,7 @@ FileError prepareReplacement(const std::string& path, std::string_view bytes, Re
         directoryOf(out.target) + "." + out.target.substr(slash + 1) + ".snipcut-md-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        return {"open", path, errno}; // the new file beside it
+        return {"create a new file beside", path, errno};
     }
     out.temporary = temporary;
     FileError failed{"write", path, writeAll(fd, bytes)};

@@ -437,12 +437,13 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (!directiveOf(block, result, words, shape)) {
         return;
     }
-    if (!block.placed || !block.closed) {
+    // A block that cannot be written is told, and so is what its excerpt lacks.
+    bool writable = block.placed && block.closed;
+    if (!writable) {
         result.errors.push_back(
             {block.line, block.placed ? "the block has no closing fence"
                                       : "the block's list items and block quotes cannot be told "
                                         "from its lines"});
-        return;
     }
     const Excerpts& cut = excerptFor(cuts, words, dir);
     std::string between = "// " + words[1] + " and // " + words[2];
@@ -452,10 +453,22 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
              !cut.error.empty() ? cut.error : "no excerpt between " + between + " in " + words[0]});
         return;
     }
+    if (!writable) {
+        return;
+    }
     if (!endCame(cut, words, block.line, strict, result) && strict) {
         return;
     }
     std::string content = withoutCarriageReturns(shaped(cut, shape).text);
+    // cmark reads a NUL as U+FFFD and a carriage return as a line end.
+    if (size_t bad = content.find_first_of(std::string_view("\0\r", 2)); bad != std::string::npos) {
+        result.errors.push_back(
+            {block.line,
+             std::string("the excerpt holds ") +
+                 (content[bad] == '\0' ? "a NUL byte" : "a carriage return within a line") +
+                 ", which no code block can hold"});
+        return;
+    }
     std::vector<std::string_view> after = textLines(content);
     bool fenceTooShort = longestClosingRun(block, after) >= block.fenceLength;
     if (block.literal == content && !fenceTooShort) {
@@ -484,15 +497,16 @@ Digest digestOf(const FencedBlock& block, std::string_view literal) {
 }
 
 // The parser has the last word: the new document must hold the same fenced blocks, each
-// rewritten one reading back as its excerpt, every other as it was.
-std::optional<int> firstUnreadable(std::string_view text, const std::vector<Digest>& blocks,
-                                   const std::vector<Planned>& plans) {
-    std::optional<int> unreadable;
+// rewritten one reading back as its excerpt, every other as it was. Answers the lines of the
+// blocks that do not.
+std::vector<int> unreadableBlocks(std::string_view text, const std::vector<Digest>& blocks,
+                                  const std::vector<Planned>& plans) {
+    std::vector<int> unreadable;
     size_t i = 0;
     auto plan = plans.begin();
     forEachFencedBlock(text, [&](const FencedBlock& block) {
         bool planned = plan != plans.end() && plan->index == i;
-        if (!unreadable && i < blocks.size()) {
+        if (i < blocks.size()) {
             Digest want = blocks[i];
             if (planned) {
                 want.size = plan->expectedSize;
@@ -501,14 +515,14 @@ std::optional<int> firstUnreadable(std::string_view text, const std::vector<Dige
             Digest got = digestOf(block, block.literal);
             if (got.size != want.size || got.hash != want.hash || got.info != want.info ||
                 got.closed != want.closed) {
-                unreadable = blocks[i].line;
+                unreadable.push_back(blocks[i].line);
             }
         }
         plan += planned ? 1 : 0;
         ++i;
     });
-    if (!unreadable && i != blocks.size()) {
-        unreadable = blocks[plans.front().index].line;
+    if (unreadable.empty() && i != blocks.size()) {
+        unreadable.push_back(blocks[plans.front().index].line);
     }
     return unreadable;
 }
@@ -562,8 +576,10 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
         at = plan.end;
     }
     text.append(doc.substr(at));
-    if (std::optional<int> line = firstUnreadable(text, blocks, plans)) {
-        result.errors.push_back({*line, "the excerpt would not read back as this block's content"});
+    for (int line : unreadableBlocks(text, blocks, plans)) {
+        result.errors.push_back({line, "the excerpt would not read back as this block's content"});
+    }
+    if (!result.errors.empty()) {
         result.text = doc;
         return result;
     }

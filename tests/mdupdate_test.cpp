@@ -26,6 +26,8 @@ struct Sources {
         std::filesystem::create_directory(dir.path / "sub dir");
         writeFile(dir / "sub dir/b.c", "// A\nb\n// B\n");
         writeFile(dir / "f(x).c", "// A\nf\n// B\n");
+        writeFile(dir / "nul.c", std::string("// A\nx\0y\n// B\n", 14));
+        writeFile(dir / "cr.c", "// A\nx\ry\n// B\n");
     }
 };
 
@@ -179,6 +181,10 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"an unknown word in the directive line", "\n[//]: # (snipcut a.c A B indent)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A B indent): unknown option 'indent': dedent, tabsize=N, "
          "markers=false"},
+        {"an excerpt with a NUL byte", "```c snipcut=\"nul.c A B\"\n```\n",
+         "1: the excerpt holds a NUL byte, which no code block can hold"},
+        {"an excerpt with a carriage return in a line", "```c snipcut=\"cr.c A B\"\n```\n",
+         "1: the excerpt holds a carriage return within a line, which no code block can hold"},
         {"a bad tab size", "```c snipcut=\"a.c A B\" tabsize=\"0\"\n```\n",
          "1: snipcut=\"a.c A B\": tabsize takes a number from 1 to 64, not '0'"},
         {"a tab size too large", "```c snipcut=\"a.c A B\" tabsize=65\n```\n",
@@ -259,6 +265,25 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
                 << "a second run";
         }
     }
+}
+
+// Every failure of every block is named in one run, a block that cannot be written and what
+// its excerpt lacks alike.
+TEST(UpdateDocument, NamesEveryFailureAtOnce) {
+    Sources sources;
+    std::string doc = "```c snipcut=\"nosuch.c A B\"\n```\n\n```c snipcut=\"nul.c A B\"\n```\n\n"
+                      "```c snipcut=\"a.c X Y\"\nx\n";
+    snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+    std::vector<std::string> said;
+    for (const snipcut::BlockError& error : done.errors) {
+        said.push_back(std::to_string(error.line) + ": " + error.message);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "1: open " + (sources.dir / "nosuch.c") + ": no such file or directory",
+                        "4: the excerpt holds a NUL byte, which no code block can hold",
+                        "7: the block has no closing fence",
+                        "7: no excerpt between // X and // Y in a.c"}));
+    EXPECT_EQ(done.text, doc);
 }
 
 TEST(UpdateDocument, NamesAStaleBlockAndTheLinesItSpans) {
