@@ -267,6 +267,25 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
     }
 }
 
+// The pages that Prettier and markdownlint --fix make of directive lines, kept as they made
+// them, name their blocks as the page its writer wrote does.
+TEST(UpdateDocument, FillsWhatFormattersWrite) {
+    Sources sources;
+    for (const char* page : {"written.md", "prettier.md", "markdownlint.md"}) {
+        SCOPED_TRACE(page);
+        std::string doc = testing_helpers::readFile(std::string(SNIPCUT_FORMATTERS) + "/" + page)
+                              .value_or("(absent)");
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+        EXPECT_TRUE(done.errors.empty()) << done.errors.front().message;
+        EXPECT_EQ(done.stale.size(), 3u);
+        EXPECT_FALSE(cmarkShowsDirective(done.text)) << done.text;
+        EXPECT_EQ(std::count(done.text.begin(), done.text.end(), '\n') -
+                      std::count(doc.begin(), doc.end(), '\n'),
+                  3 * 4 - (std::string_view(page) == "prettier.md" ? 3 : 0))
+            << done.text;
+    }
+}
+
 // Every failure of every block is named in one run, a block that cannot be written and what
 // its excerpt lacks alike.
 TEST(UpdateDocument, NamesEveryFailureAtOnce) {
