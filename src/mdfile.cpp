@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
+
 namespace snipcut {
 
 namespace {
@@ -29,6 +33,30 @@ FileError keepOwnership(int fd, const struct stat& target, const std::string& pa
         return {"keep the owner and group of", path, errno};
     }
     return {"chmod", path, fchmod(fd, target.st_mode & 07777) == 0 ? 0 : errno};
+}
+
+// A file's access control list grants what its mode cannot, and its mode's group bits are the
+// list's mask: a new file without the list would give its owning group what the mask allows,
+// and its named users nothing. The list goes along where the system keeps it as an attribute.
+FileError keepAccessList([[maybe_unused]] int fd, [[maybe_unused]] const std::string& target,
+                         [[maybe_unused]] const std::string& path) {
+#if defined(__linux__)
+    constexpr const char* name = "system.posix_acl_access";
+    std::string list;
+    ssize_t size = getxattr(target.c_str(), name, nullptr, 0);
+    if (size > 0) {
+        list.resize(static_cast<size_t>(size));
+        size = getxattr(target.c_str(), name, list.data(), list.size());
+    }
+    if (size < 0) {
+        bool none = errno == ENODATA || errno == ENOTSUP;
+        return {"read the access control list of", path, none ? 0 : errno};
+    }
+    if (size > 0 && fsetxattr(fd, name, list.data(), static_cast<size_t>(size), 0) != 0) {
+        return {"keep the access control list of", path, errno};
+    }
+#endif
+    return {};
 }
 
 } // namespace
@@ -56,6 +84,9 @@ FileError prepareReplacement(const std::string& path, std::string_view bytes, Re
     FileError failed{"write", path, writeAll(fd, bytes)};
     if (!failed) {
         failed = keepOwnership(fd, st, path);
+    }
+    if (!failed) {
+        failed = keepAccessList(fd, out.target, path);
     }
     if (!failed) {
         failed = {"sync", path, commit(fd)};

@@ -307,6 +307,30 @@ TEST(SnipcutMd, KeepsAnEditMadeDuringTheRun) {
     EXPECT_EQ(entries, 2u) << "only s.c and a.md";
 }
 
+// A document's access control list stays as it was: its named user keeps what it grants, and
+// its owning group gains nothing from the mask.
+TEST(SnipcutMd, KeepsTheAccessControlList) {
+    TempDir dir;
+    writeFile(dir / "s.c", source);
+    writeFile(dir / "a.md", stale);
+    auto acl = [&dir](std::vector<std::string> argv) {
+        Launch how;
+        how.argv = std::move(argv);
+        how.cwd = dir.path.string();
+        return launch(how);
+    };
+    if (access("/usr/bin/setfacl", X_OK) != 0 ||
+        acl({"/usr/bin/setfacl", "-m", "u:nobody:rw,g::r", "a.md"}).status != 0) {
+        GTEST_SKIP() << "needs setfacl (acl) and a file system with access control lists";
+    }
+    std::string before = acl({"/usr/bin/getfacl", "--omit-header", "a.md"}).out;
+    Result r = run(dir, {"a.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "a.md"), current);
+    EXPECT_EQ(acl({"/usr/bin/getfacl", "--omit-header", "a.md"}).out, before);
+    EXPECT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+}
+
 TEST(SnipcutMd, KeepsTheOwnerAndGroup) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root, to give a file another owner";
