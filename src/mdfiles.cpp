@@ -99,6 +99,24 @@ void walk(const std::string& dir, std::vector<std::string>& found,
     }
 }
 
+// The Markdown files that git lists under `dir`, sorted; false when git cannot tell.
+bool gitMarkdown(const std::string& dir, std::vector<std::string>& found,
+                 std::vector<std::string>& skipped) {
+    std::vector<std::string> listed;
+    if (!gitFiles(dir, listed)) {
+        return false;
+    }
+    std::sort(listed.begin(), listed.end());
+    for (const std::string& name : listed) {
+        struct stat file {};
+        // A tracked file removed from the work tree is listed too.
+        if (isMarkdown(name) && lstat(joined(dir, name).c_str(), &file) == 0) {
+            addFound(joined(dir, name), found, skipped);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> markdownFiles(const std::vector<std::string>& args,
@@ -121,24 +139,10 @@ std::vector<std::string> markdownFiles(const std::vector<std::string>& args,
         }
         std::string dir =
             arg.size() > 1 && arg.ends_with('/') ? arg.substr(0, arg.size() - 1) : arg;
-        std::vector<std::string> listed;
-        if (gitFiles(dir, listed)) {
-            std::sort(listed.begin(), listed.end());
-            std::vector<std::string> found;
-            for (const std::string& name : listed) {
-                struct stat file {};
-                // A tracked file removed from the work tree is listed too.
-                if (isMarkdown(name) && lstat(joined(dir, name).c_str(), &file) == 0) {
-                    addFound(joined(dir, name), found, skipped);
-                }
-            }
-            for (const std::string& path : found) {
-                add(path);
-            }
-            continue;
-        }
         std::vector<std::string> found;
-        walk(dir, found, problems, skipped);
+        if (!gitMarkdown(dir, found, skipped)) {
+            walk(dir, found, problems, skipped);
+        }
         for (const std::string& path : found) {
             add(path);
         }
@@ -158,8 +162,8 @@ std::string nameFromHere(const std::string& file) {
         }
         at = slash + 1;
     }
-    std::string name;
     if (lexical) {
+        std::string name;
         for (std::string_view part : parts) {
             name.append(name.empty() ? "" : "/").append(part);
         }

@@ -134,35 +134,37 @@ std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
 // where the name holds a quote, a backslash, a control character or a byte past ASCII; then a
 // TAB where it holds a blank, which tells patch that the blank is part of the name.
 std::string headerName(std::string_view prefix, std::string_view name) {
-    std::string plain = std::string(prefix) + std::string(name);
-    bool quote = std::any_of(name.begin(), name.end(), [](char c) {
+    auto special = [](char c) {
         auto byte = static_cast<unsigned char>(c);
         return c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7F;
-    });
-    std::string out = plain;
-    if (quote) {
-        constexpr std::string_view named = "\a\b\t\n\v\f\r";
-        constexpr std::string_view letters = "abtnvfr";
-        out = "\"";
-        for (char c : plain) {
+    };
+    bool quote = std::any_of(name.begin(), name.end(), special);
+    std::string out(quote ? "\"" : "");
+    constexpr std::string_view named = "\a\b\t\n\v\f\r";
+    constexpr std::string_view letters = "abtnvfr";
+    for (std::string_view part : {prefix, name}) {
+        for (char c : part) {
             auto byte = static_cast<unsigned char>(c);
             size_t escape = named.find(c);
-            if (c == '"' || c == '\\') {
-                out.append(1, '\\').append(1, c);
-            } else if (byte != 0 && escape != std::string_view::npos) {
-                out.append(1, '\\').append(1, letters[escape]);
-            } else if (byte < 0x20 || byte >= 0x7F) {
-                out.append(1, '\\');
-                out.append(1, static_cast<char>('0' + (byte >> 6)));
-                out.append(1, static_cast<char>('0' + ((byte >> 3) & 7)));
-                out.append(1, static_cast<char>('0' + (byte & 7)));
+            if (!quote || !special(c)) {
+                out += c;
+            } else if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (escape != std::string_view::npos) {
+                out += '\\';
+                out += letters[escape];
             } else {
-                out.append(1, c);
+                out += '\\';
+                out += static_cast<char>('0' + (byte >> 6));
+                out += static_cast<char>('0' + ((byte >> 3) & 7));
+                out += static_cast<char>('0' + (byte & 7));
             }
         }
-        out += '"';
     }
-    return name.find(' ') == std::string_view::npos ? out : out + "\t";
+    out += quote ? "\"" : "";
+    out += name.find(' ') == std::string_view::npos ? "" : "\t";
+    return out;
 }
 
 } // namespace
