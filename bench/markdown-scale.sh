@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How snipcut-md scales: 10,000 blocks naming distinct pairs of words in one 40,000-line
 # source against 10,000 blocks naming one pair (hyperfine), and the peak memory of an update
-# and of --check of a document of about 100 MB (GNU time's maximum resident set size).
+# and of --check of a document of about 100 MB, with blank lines between its blocks and with
+# none at all (GNU time's maximum resident set size).
 # Usage: bench/markdown-scale.sh   (needs hyperfine, GNU time, cmake, libcmark-dev, python3)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,16 +31,25 @@ with open('huge.md', 'w') as f:
         f.write(part)
         size += len(part)
         i += 1
+with open('dense.md', 'w') as f:
+    size = i = 0
+    while size < 100_000_000:
+        part = f'## Section {i}\n{text}```c snipcut="big.c S{i % 10000} E{i % 10000}"\n```\n'
+        f.write(part)
+        size += len(part)
+        i += 1
 PY
-cp distinct.md distinct.stale && cp one-pair.md one-pair.stale && cp huge.md huge.stale
+cp distinct.md distinct.stale && cp one-pair.md one-pair.stale
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown scale.md \
   --prepare 'cp distinct.stale distinct.md' -n "10,000 blocks, 10,000 pairs of one source" \
   "$md distinct.md" \
   --prepare 'cp one-pair.stale one-pair.md' -n "10,000 blocks, one pair" "$md one-pair.md"
 cat scale.md
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
-size=$(stat -c %s huge.stale)
-echo "document: $size bytes"
-echo "--check, all stale: $(peak "$md" --check huge.md || true) KiB peak"
-echo "update: $(peak "$md" huge.md) KiB peak"
-echo "--check, current: $(peak "$md" --check huge.md) KiB peak"
+for doc in huge dense; do
+  cp "$doc.md" "$doc.stale"
+  echo "$doc.md: $(stat -c %s "$doc.stale") bytes"
+  echo "  --check, all stale: $(peak "$md" --check "$doc.md" || true) KiB peak"
+  echo "  update: $(peak "$md" "$doc.md") KiB peak"
+  echo "  --check, current: $(peak "$md" --check "$doc.md") KiB peak"
+done

@@ -4,6 +4,7 @@
 #include <cmark.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace snipcut {
 
@@ -262,12 +263,22 @@ namespace {
 
 using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 
-// Where a part of a long document may end: the start of a line at or after `from` that begins
-// with neither a blank, a byte order mark's first byte nor a fence, and follows a blank line. No
-// block but fenced code and HTML spans a blank line into a line that starts at the margin.
-size_t nextCut(std::string_view doc, size_t from) {
+// Where a part of a long document may end, and how: the start of a line that begins with
+// neither a blank, a byte order mark's first byte nor a fence, and follows a blank line (no
+// block but fenced code and HTML spans a blank line into a line that starts at the margin);
+// or, where no such line comes within `window` bytes, the start of a line that begins with a
+// letter after one that begins with a letter too, which a paragraph before it takes as its own
+// text, whatever its own part makes of it.
+struct Cut {
+    size_t at;
+    bool inParagraph;
+};
+
+Cut nextCut(std::string_view doc, size_t from, size_t window) {
     constexpr auto none = std::string_view::npos;
-    // `feed` ends the line that is to be blank.
+    std::optional<size_t> inParagraph;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    // `feed` ends the line before the one that may start the next part.
     for (size_t feed = doc.find('\n', std::max<size_t>(from, 1));
          feed != none && feed + 1 < doc.size(); feed = doc.find('\n', feed + 1)) {
         size_t start = doc.rfind('\n', feed - 1);
@@ -275,16 +286,27 @@ size_t nextCut(std::string_view doc, size_t from) {
         bool blank = doc.substr(start, feed - start).find_first_not_of(" \t\r") == none;
         // Nor with a fence: the line that names a block may stand before the blank lines.
         if (blank && std::string_view(" \t\r\n\xef`~").find(doc[feed + 1]) == none) {
-            return feed + 1;
+            return {feed + 1, false};
+        }
+        if (!inParagraph && letter(doc[start]) && letter(doc[feed + 1])) {
+            inParagraph = feed + 1;
+        }
+        if (inParagraph && feed + 1 >= from + window) {
+            return {*inParagraph, true};
         }
     }
-    return doc.size();
+    return {inParagraph.value_or(doc.size()), inParagraph.has_value()};
 }
 
 // Whether a part of `lines` lines whose tree is `root` may end where it does: its last block
-// ends before the blank line, so that it cannot be unclosed fenced code or HTML running on.
-bool endsClosed(cmark_node* root, size_t lines) {
+// ends before the blank line, so that it cannot be unclosed fenced code or HTML running on;
+// for a cut in a paragraph, its last block is that paragraph, at the margin, on its last line.
+bool endsClosed(cmark_node* root, size_t lines, bool inParagraph) {
     cmark_node* last = cmark_node_last_child(root);
+    if (inParagraph) {
+        return last != nullptr && cmark_node_get_type(last) == CMARK_NODE_PARAGRAPH &&
+               static_cast<size_t>(cmark_node_get_end_line(last)) == lines;
+    }
     return last == nullptr || static_cast<size_t>(cmark_node_get_end_line(last)) < lines;
 }
 
@@ -396,14 +418,19 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
         std::string_view part;
         Tree root(nullptr, cmark_node_free);
         // A part that cannot end at a cut grows to twice its size, so that a block that runs
-        // on costs no more than reading it twice.
-        for (size_t from = begin + partSize;; from = begin + 2 * (cut - begin)) {
-            cut = from < doc.size() ? nextCut(doc, from) : doc.size();
+        // on costs no more than reading it twice; a cut in a paragraph that was none (two
+        // lines of code, say) is first tried again a little further on.
+        int retries = 3;
+        for (size_t from = begin + partSize;;) {
+            Cut next = from < doc.size() ? nextCut(doc, from, partSize) : Cut{doc.size(), false};
+            cut = next.at;
             part = doc.substr(begin, cut - begin);
             root.reset(cmark_parse_document(part.data(), part.size(), CMARK_OPT_DEFAULT));
-            if (cut == doc.size() || endsClosed(root.get(), lineCount(part))) {
+            if (cut == doc.size() || endsClosed(root.get(), lineCount(part), next.inParagraph)) {
                 break;
             }
+            bool again = next.inParagraph && retries-- > 0;
+            from = again ? cut + 1 : begin + 2 * (cut - begin);
         }
         firstLine += visitPart(doc, part, root.get(), firstLine, visit);
         if (cut == doc.size()) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace snipcut {
@@ -27,6 +28,12 @@ int readWhole(const std::string& path, std::string& bytes) {
     int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return errno;
+    }
+    // A string that grows as it is read holds its old bytes and twice as many at once.
+    struct stat st {};
+    bytes.clear();
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(static_cast<size_t>(st.st_size) + 1);
     }
     int err = readRest(fd, bytes);
     int closed = closeFile(fd);

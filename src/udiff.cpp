@@ -52,29 +52,49 @@ void changes(const std::vector<std::string_view>& before,
     }
 }
 
-// The lines of `text`, without their line feeds; whether the last one has one.
-std::vector<std::string_view> splitLines(std::string_view text, bool& endsInFeed) {
-    std::vector<std::string_view> lines;
-    endsInFeed = text.empty() || text.back() == '\n';
-    for (size_t at = 0; at < text.size();) {
-        size_t feed = std::min(text.find('\n', at), text.size());
-        lines.push_back(text.substr(at, feed - at));
-        at = feed + 1;
-    }
-    return lines;
-}
-
 constexpr int diffContext = 3;
 
-struct Texts {
-    std::vector<std::string_view> oldLines, newLines;
-    bool oldFeed = true, newFeed = true; // whether the last line ends in a line feed
+// A text read a line at a time, forward only, so that no list of its lines is held: the hunks
+// and their regions come in order.
+struct Lines {
+    std::string_view text;
+    size_t at = 0; // where line `line` starts
+    int line = 1;
+    int count = 0;    // lines in all
+    bool feed = true; // whether the last one ends in a line feed
+
+    explicit Lines(std::string_view all)
+        : text(all), count(static_cast<int>(std::count(all.begin(), all.end(), '\n'))),
+          feed(all.empty() || all.back() == '\n') {
+        count += feed ? 0 : 1;
+    }
+
+    // Line `number`, at or after the one read last, without its line feed.
+    std::string_view get(int number) {
+        for (; line < number; ++line) {
+            at = std::min(text.find('\n', at), text.size()) + 1;
+        }
+        return text.substr(at, std::min(text.find('\n', at), text.size()) - at);
+    }
 };
 
-// Lines of one hunk, with its counts.
+struct Texts {
+    Lines oldLines, newLines;
+};
+
+// The lines of one hunk, given to `emit` some 64 KiB at a time, so that a hunk as long as the
+// file is never held whole.
 struct Hunk {
     std::string body;
-    int oldCount = 0, newCount = 0;
+    const std::function<int(std::string_view)>& emit;
+    int failed = 0;
+
+    void flush(size_t atLeast) {
+        if (failed == 0 && body.size() >= atLeast) {
+            failed = emit(body);
+            body.clear();
+        }
+    }
 };
 
 // Adds a line; `oldLine` and `newLine` are its numbers on each side it is on.
@@ -85,38 +105,55 @@ void addLine(Hunk& hunk, const Texts& texts, char mark, std::string_view text, i
     hunk.body += '\n';
     bool inOld = mark != '+';
     bool inNew = mark != '-';
-    hunk.oldCount += inOld ? 1 : 0;
-    hunk.newCount += inNew ? 1 : 0;
-    bool oldEnd = inOld && !texts.oldFeed && oldLine == static_cast<int>(texts.oldLines.size());
-    bool newEnd = inNew && !texts.newFeed && newLine == static_cast<int>(texts.newLines.size());
+    bool oldEnd = inOld && !texts.oldLines.feed && oldLine == texts.oldLines.count;
+    bool newEnd = inNew && !texts.newLines.feed && newLine == texts.newLines.count;
     if (oldEnd || newEnd) {
         hunk.body += "\\ No newline at end of file\n";
     }
+    hunk.flush(size_t{1} << 16);
 }
 
 // Unchanged lines `from` to `to` (exclusive) of the old text, `shift` lines off in the new.
-void addContext(Hunk& hunk, const Texts& texts, int from, int to, int shift) {
+void addContext(Hunk& hunk, Texts& texts, int from, int to, int shift) {
     for (int line = from; line < to; ++line) {
-        addLine(hunk, texts, ' ', texts.oldLines[static_cast<size_t>(line - 1)], line,
-                line + shift);
+        addLine(hunk, texts, ' ', texts.oldLines.get(line), line, line + shift);
     }
 }
 
-// The hunk of `regions`, whose context meets, with context before and after.
-std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
-    auto oldSize = static_cast<int>(texts.oldLines.size());
+// Lines `first` to `first + count - 1` of `lines`.
+std::vector<std::string_view> linesOf(Lines& lines, int first, int count) {
+    std::vector<std::string_view> out;
+    out.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int line = first; line < first + count; ++line) {
+        out.push_back(lines.get(line));
+    }
+    return out;
+}
+
+// Gives `emit` the hunk of `regions`, whose context meets, with context before and after: its
+// counts first, from the regions, then its lines.
+int emitHunk(Texts& texts, std::span<const Region> regions,
+             const std::function<int(std::string_view)>& emit) {
     int oldStart = std::max(1, regions.front().oldFirst - diffContext);
     int shift = regions.front().newFirst - regions.front().oldFirst;
     int newStart = oldStart + shift;
-    Hunk hunk;
+    int oldEnd = std::min(texts.oldLines.count + 1,
+                          regions.back().oldFirst + regions.back().oldCount + diffContext);
+    int oldCount = oldEnd - oldStart;
+    int newCount = oldCount;
+    for (const Region& region : regions) {
+        newCount += region.newCount - region.oldCount;
+    }
+    Hunk hunk{"@@ -" + range(oldStart, static_cast<size_t>(oldCount)) + " +" +
+                  range(newStart, static_cast<size_t>(newCount)) + " @@\n",
+              emit};
     int at = oldStart;
     for (const Region& region : regions) {
         addContext(hunk, texts, at, region.oldFirst, shift);
-        auto oldBegin = texts.oldLines.begin() + region.oldFirst - 1;
-        auto newBegin = texts.newLines.begin() + region.newFirst - 1;
         int oldAt = region.oldFirst;
         int newAt = region.newFirst;
-        changes({oldBegin, oldBegin + region.oldCount}, {newBegin, newBegin + region.newCount},
+        changes(linesOf(texts.oldLines, region.oldFirst, region.oldCount),
+                linesOf(texts.newLines, region.newFirst, region.newCount),
                 [&](char mark, std::string_view text) {
                     addLine(hunk, texts, mark, text, oldAt, newAt);
                     oldAt += mark != '+' ? 1 : 0;
@@ -125,9 +162,9 @@ std::string hunkOf(const Texts& texts, std::span<const Region> regions) {
         at = region.oldFirst + region.oldCount;
         shift = region.newFirst + region.newCount - at;
     }
-    addContext(hunk, texts, at, std::min(oldSize + 1, at + diffContext), shift);
-    return "@@ -" + range(oldStart, static_cast<size_t>(hunk.oldCount)) + " +" +
-           range(newStart, static_cast<size_t>(hunk.newCount)) + " @@\n" + hunk.body;
+    addContext(hunk, texts, at, oldEnd, shift);
+    hunk.flush(1);
+    return hunk.failed;
 }
 
 // `prefix` and `name` as git writes them in a diff's header: in double quotes, with C escapes,
@@ -172,9 +209,7 @@ std::string headerName(std::string_view prefix, std::string_view name) {
 int unifiedDiff(std::string_view name, std::string_view before, std::string_view after,
                 const std::vector<Region>& regions,
                 const std::function<int(std::string_view)>& emit) {
-    Texts texts;
-    texts.oldLines = splitLines(before, texts.oldFeed);
-    texts.newLines = splitLines(after, texts.newFeed);
+    Texts texts{Lines(before), Lines(after)};
     std::string head = "--- " + headerName("a/", name) + "\n+++ " + headerName("b/", name) + "\n";
     int failed = emit(head);
     for (size_t first = 0; first < regions.size() && failed == 0;) {
@@ -185,7 +220,7 @@ int unifiedDiff(std::string_view name, std::string_view before, std::string_view
                    regions[last].oldFirst + regions[last].oldCount + diffContext) {
             ++last;
         }
-        failed = emit(hunkOf(texts, std::span(regions).subspan(first, last - first + 1)));
+        failed = emitHunk(texts, std::span(regions).subspan(first, last - first + 1), emit);
         first = last + 1;
     }
     return failed;

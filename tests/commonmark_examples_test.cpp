@@ -128,7 +128,8 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
     std::string text = specificationText();
     if (text.empty()) {
         if (std::getenv("CI") != nullptr) {
-            FAIL() << "the CommonMark standard's examples are missing: sh .ci/cmark-source build-deps";
+            FAIL()
+                << "the CommonMark standard's examples are missing: sh .ci/cmark-source build-deps";
         }
         GTEST_SKIP() << "no CommonMark examples: sh .ci/cmark-source build-deps, or set "
                         "SNIPCUT_COMMONMARK_EXAMPLES to its test/spec.txt";
@@ -217,6 +218,76 @@ TEST(LongDocuments, ReadInPartsAsWhole) {
             << "block " << i << ": lines " << fromParts[i].line << "-" << fromParts[i].endLine
             << ", not " << whole[i].line << "-" << whole[i].endLine;
     }
+}
+
+// A document without a blank line is cut in its paragraphs: its blocks, and whether the line
+// before each is text, are those of one parse of it whole, though code, lists and quotes hold
+// lines a paragraph cut could take for its own.
+TEST(LongDocuments, WithoutBlankLinesReadInPartsAsWhole) {
+    auto times = [](const std::string& text, size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    const std::string filler = times("Some text of a paragraph\nand more of it\n", 20000);
+    const std::string parts[] = {
+        "```c\n" + times("code line\nnext line\n", 40000) + "```\n",
+        "- item\n" + times("lazy text\n", 60000) + "  ```\n  in item\n  ```\n",
+        "> quote\n" + times("lazy quote\n", 60000) + "> ```\n> q\n> ```\n",
+        "# Heading\n[//]: # (snipcut a.c A B)\n```c\n```\n",
+        "Text\n[//]: # (snipcut a.c A B)\n```c\n```\n",
+        "<pre>\n" + times("pre text\n", 60000) + "</pre>\n~~~\nafter pre\n~~~\n",
+    };
+    std::string doc;
+    for (const std::string& part : parts) {
+        doc += filler + part;
+    }
+    Node root = parse(doc);
+    struct Seen {
+        int line, endLine;
+        std::string literal;
+        bool shown;
+        bool operator==(const Seen&) const = default;
+    };
+    // The lines that a leaf block of the whole parse covers, as renderers show them.
+    std::vector<bool> covered(static_cast<size_t>(std::count(doc.begin(), doc.end(), '\n')) + 2);
+    std::vector<Seen> whole;
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root.get()),
+                                                                 cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        cmark_node_type type = cmark_node_get_type(node);
+        if (event != CMARK_EVENT_ENTER ||
+            (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_CODE_BLOCK &&
+             type != CMARK_NODE_HTML_BLOCK && type != CMARK_NODE_HEADING)) {
+            continue;
+        }
+        int end = type == CMARK_NODE_HEADING ? cmark_node_get_start_line(node)
+                                             : cmark_node_get_end_line(node);
+        for (int line = cmark_node_get_start_line(node); line <= end; ++line) {
+            covered[static_cast<size_t>(line)] = true;
+        }
+        if (type == CMARK_NODE_CODE_BLOCK) {
+            whole.push_back({cmark_node_get_start_line(node), cmark_node_get_end_line(node),
+                             cmark_node_get_literal(node), false});
+        }
+    }
+    std::vector<Seen> fromParts;
+    snipcut::forEachFencedBlock(doc, [&](snipcut::FencedBlock& block) {
+        fromParts.push_back({block.line, block.endLine, block.literal,
+                             block.previousShown != snipcut::FencedBlock::Shown::nothing});
+        whole[fromParts.size() - 1].shown = covered[static_cast<size_t>(block.previousLine)];
+    });
+    ASSERT_EQ(fromParts.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_TRUE(fromParts[i] == whole[i])
+            << "block " << i << ": lines " << fromParts[i].line << "-" << fromParts[i].endLine
+            << ", not " << whole[i].line << "-" << whole[i].endLine;
+    }
+    EXPECT_EQ(whole[3].shown, false); // after a heading
+    EXPECT_EQ(whole[4].shown, true);  // after text
 }
 
 } // namespace
