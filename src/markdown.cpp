@@ -387,13 +387,27 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         const LineSpan& opening = lines[static_cast<size_t>(line - 1)];
         block.openingEnd = doc.substr(opening.end, opening.next - opening.end);
         // A part starts with a line that is not blank, and never with a fence.
-        for (int before = line - 1; before >= 1 && block.previousLine == 0; --before) {
-            std::string_view text = lineText(doc, lines, before);
-            if (text.find_first_not_of(" \t>") != std::string_view::npos) {
-                block.previous = text;
-                block.previousLine = before + firstLine - 1;
-                block.previousShown = shown[static_cast<size_t>(before)];
+        auto blank = [&](int number) {
+            return lineText(doc, lines, number).find_first_not_of(" \t>") == std::string_view::npos;
+        };
+        int before = line - 1;
+        while (before >= 1 && blank(before)) {
+            --before;
+        }
+        if (before >= 1) {
+            block.previous = lineText(doc, lines, before);
+            block.previousLine = before + firstLine - 1;
+            block.previousShown = shown[static_cast<size_t>(before)];
+            int first = before;
+            while (block.previousShown == FencedBlock::Shown::nothing && first > 1 &&
+                   before - first < 2 && !blank(first - 1) &&
+                   shown[static_cast<size_t>(first - 1)] == FencedBlock::Shown::nothing) {
+                --first;
             }
+            const char* start = lineText(doc, lines, first).data();
+            block.previousRun = std::string_view(
+                start, static_cast<size_t>(block.previous.data() + block.previous.size() - start));
+            block.previousRunLine = first + firstLine - 1;
         }
         block.line = line;
         block.endLine = endLine;

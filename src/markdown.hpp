@@ -33,6 +33,11 @@ struct FencedBlock {
     std::string_view previous;
     int previousLine = 0;
     enum class Shown { nothing, text, code } previousShown = Shown::nothing;
+    // Where renderers show nothing of that line, it and the lines before it (two at most, as a
+    // definition spreads its label, destination and title) that renderers show nothing of
+    // either, from the first one's start to the last one's end, and the first one's number.
+    std::string_view previousRun;
+    int previousRunLine = 0;
 };
 
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block

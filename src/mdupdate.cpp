@@ -391,6 +391,22 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
     Directive directive = readDirective(block.previous);
+    int directiveLine = block.previousLine;
+    // A definition may put its title, or its destination and title, on lines of their own.
+    if (directive.kind == Directive::Kind::none && block.previousRunLine < block.previousLine) {
+        std::string joined;
+        for (size_t at = 0; at < block.previousRun.size();) {
+            size_t end =
+                std::min(block.previousRun.find_first_of("\r\n", at), block.previousRun.size());
+            std::string_view line = block.previousRun.substr(at, end - at);
+            joined.append(joined.empty() ? "" : " ")
+                .append(joined.empty() ? line : afterContainerMarks(line));
+            at = block.previousRun.find_first_not_of("\r\n", end);
+            at = at == std::string_view::npos ? block.previousRun.size() : at;
+        }
+        directive = readDirective(joined);
+        directiveLine = block.previousRunLine;
+    }
     std::optional<std::string> line;
     using Shown = FencedBlock::Shown;
     const char* shownBecause =
@@ -405,7 +421,7 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
             : nullptr;
     if (directive.kind != Directive::Kind::none && shownBecause != nullptr) {
         result.errors.push_back(
-            {block.previousLine, std::string("[//]: # (snipcut ...): ") + shownBecause});
+            {directiveLine, std::string("[//]: # (snipcut ...): ") + shownBecause});
         return false;
     }
     if (directive.kind == Directive::Kind::read) {
