@@ -163,7 +163,7 @@ bool waitForChange(const Channel& channel, pid_t parent) {
             {channel.wakeup, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {channel.watch, POLLIN, 0}};
         int ready = poll(wanted, channel.watch >= 0 ? 3 : 2,
                          channel.watch >= 0 ? checkEveryMs : lookEveryMs);
-        if (endedBy != 0 || (wanted[1].revents & (POLLERR | POLLHUP)) != 0) {
+        if (endedBy != 0 || (wanted[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             return false;
         }
         if (ready < 0 && errno != EINTR) {
