@@ -385,40 +385,53 @@ bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int lin
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
 // What a block names and how it shows it: its words and its shape. False when it names
 // nothing, or when what it names is malformed (then an error in `result`).
+// The directive that the lines before `block` hold, and the number of its first line. A
+// definition may put its title, or its destination and title, on lines of their own.
+Directive directiveBefore(const FencedBlock& block, int& line) {
+    Directive directive = readDirective(block.previous);
+    line = block.previousLine;
+    if (directive.kind != Directive::Kind::none || block.previousRunLine >= block.previousLine) {
+        return directive;
+    }
+    std::string joined;
+    std::string_view run = block.previousRun;
+    for (size_t at = 0; at < run.size();) {
+        size_t end = std::min(run.find_first_of("\r\n", at), run.size());
+        std::string_view text = run.substr(at, end - at);
+        joined.append(joined.empty() ? "" : " ")
+            .append(joined.empty() ? text : afterContainerMarks(text));
+        at = std::min(run.find_first_not_of("\r\n", end), run.size());
+    }
+    line = block.previousRunLine;
+    return readDirective(joined);
+}
+
+// Why renderers show the directive line before `block`, or nothing when they hide it.
+const char* whyShown(const FencedBlock& block, const Directive& directive) {
+    using Shown = FencedBlock::Shown;
+    if (directive.kind == Directive::Kind::unreadable) {
+        return "its title does not read as CommonMark reads one, so renderers show the line: "
+               "escape ( and ) in a title in parentheses, \\( and \\), or write it in quotes";
+    }
+    if (block.previousShown == Shown::text) {
+        return "renderers show it, as text of the paragraph before it: put a blank line between "
+               "them";
+    }
+    if (block.previousShown == Shown::code) {
+        return "renderers show it, as indented code: indent it less than four columns";
+    }
+    return nullptr;
+}
+
 bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::string>& words,
                  Shape& shape) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
-    Directive directive = readDirective(block.previous);
-    int directiveLine = block.previousLine;
-    // A definition may put its title, or its destination and title, on lines of their own.
-    if (directive.kind == Directive::Kind::none && block.previousRunLine < block.previousLine) {
-        std::string joined;
-        for (size_t at = 0; at < block.previousRun.size();) {
-            size_t end =
-                std::min(block.previousRun.find_first_of("\r\n", at), block.previousRun.size());
-            std::string_view line = block.previousRun.substr(at, end - at);
-            joined.append(joined.empty() ? "" : " ")
-                .append(joined.empty() ? line : afterContainerMarks(line));
-            at = block.previousRun.find_first_not_of("\r\n", end);
-            at = at == std::string_view::npos ? block.previousRun.size() : at;
-        }
-        directive = readDirective(joined);
-        directiveLine = block.previousRunLine;
-    }
+    int directiveLine = 0;
+    Directive directive = directiveBefore(block, directiveLine);
     std::optional<std::string> line;
-    using Shown = FencedBlock::Shown;
-    const char* shownBecause =
-        directive.kind == Directive::Kind::unreadable
-            ? "its title does not read as CommonMark reads one, so renderers show the line: "
-              "escape ( and ) in a title in parentheses, \\( and \\), or write it in quotes"
-        : block.previousShown == Shown::text
-            ? "renderers show it, as text of the paragraph before it: put a blank line between "
-              "them"
-        : block.previousShown == Shown::code
-            ? "renderers show it, as indented code: indent it less than four columns"
-            : nullptr;
+    const char* shownBecause = whyShown(block, directive);
     if (directive.kind != Directive::Kind::none && shownBecause != nullptr) {
         result.errors.push_back(
             {directiveLine, std::string("[//]: # (snipcut ...): ") + shownBecause});

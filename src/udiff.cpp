@@ -1,6 +1,7 @@
 #include "udiff.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <span>
 #include <string>
 
@@ -140,10 +141,9 @@ int emitHunk(Texts& texts, std::span<const Region> regions,
     int oldEnd = std::min(texts.oldLines.count + 1,
                           regions.back().oldFirst + regions.back().oldCount + diffContext);
     int oldCount = oldEnd - oldStart;
-    int newCount = oldCount;
-    for (const Region& region : regions) {
-        newCount += region.newCount - region.oldCount;
-    }
+    int newCount = std::accumulate(
+        regions.begin(), regions.end(), oldCount,
+        [](int count, const Region& region) { return count + region.newCount - region.oldCount; });
     Hunk hunk{"@@ -" + range(oldStart, static_cast<size_t>(oldCount)) + " +" +
                   range(newStart, static_cast<size_t>(newCount)) + " @@\n",
               emit};
