@@ -6,6 +6,7 @@
 #include "text.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <span>
 

@@ -2,7 +2,8 @@
 # Checks what the bash completion offers: usage: completion_test.sh COMPLETION_FILE
 set -u
 source "$1"
-cd "$(mktemp -d)" || exit 1
+work=$(mktemp -d) && cd "$work" || exit 1
+trap 'rm -rf "$work"' EXIT
 touch alpha.c 'beta file.c'
 failures=0
 

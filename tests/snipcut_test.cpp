@@ -418,6 +418,9 @@ TEST_F(Faults, ReportsADirectoryWhereNothingCanBeCreated) {
     std::string work = dir / "locked";
     mkdir(work.c_str(), 0755);
     writeFile(work + "/s.c", "// B\nx\n// E\n");
+    // The modes themselves, whatever the umask: the user the run drops to reads the source.
+    chmod(work.c_str(), 0755);
+    chmod((work + "/s.c").c_str(), 0644);
     chmod(dir.path.c_str(), 0755);
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) {
