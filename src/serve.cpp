@@ -102,19 +102,7 @@ Request parseRequest(std::string_view text) {
 
 // The whole file open as `fd`, read from its start.
 int readFrom(int fd, std::string& text) {
-    text.clear();
-    char chunk[16384];
-    for (off_t at = 0;;) {
-        ssize_t got = pread(fd, chunk, sizeof chunk, at);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return got < 0 ? errno : 0;
-        }
-        text.append(chunk, static_cast<size_t>(got));
-        at += got;
-    }
+    return lseek(fd, 0, SEEK_SET) < 0 ? errno : readRest(fd, text);
 }
 
 // Whether `path` still names the file open as `fd`.
@@ -186,14 +174,17 @@ bool waitForChange(const Channel& channel, pid_t parent) {
     }
 }
 
+// Where the extension of `path`'s last part starts (its end when it has none).
+size_t extensionAt(const std::string& path) {
+    size_t base = path.rfind('/') + 1; // npos + 1 is 0
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= base ? path.size() : dot;
+}
+
 // The name a server gives the file it serves: `path` with its process number before the
 // extension, so that two builds of one job, each with its server, never share one.
 std::string servingName(const std::string& path, pid_t pid) {
-    size_t base = path.rfind('/') + 1; // npos + 1 is 0
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= base) {
-        dot = path.size();
-    }
+    size_t dot = extensionAt(path);
     return path.substr(0, dot) + "." + std::to_string(pid) + path.substr(dot);
 }
 
@@ -364,13 +355,10 @@ int serveBatch(Answer answer) {
 
 void removeAbandoned(const std::string& path) {
     std::string directory = directoryOf(path);
-    std::string name = path.substr(directory.size());
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        dot = name.size();
-    }
-    const std::string stem = name.substr(0, dot) + ".";
-    const std::string extension = name.substr(dot);
+    size_t dot = extensionAt(path);
+    // What servingName makes of `path`, either side of the process number.
+    const std::string stem = path.substr(directory.size(), dot - directory.size()) + ".";
+    const std::string extension = path.substr(dot);
     DIR* entries = opendir(directory.empty() ? "." : directory.c_str());
     if (entries == nullptr) {
         return;
