@@ -24,20 +24,16 @@ with open('one-pair.md', 'w') as f:
     for i in range(10000):
         f.write('```c snipcut="big.c S0 E0"\n```\n\n')
 text = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.\n' * 5
-with open('huge.md', 'w') as f:
-    size = i = 0
-    while size < 100_000_000:
-        part = f'## Section {i}\n\n{text}\n```c snipcut="big.c S{i % 10000} E{i % 10000}"\n```\n\n'
-        f.write(part)
-        size += len(part)
-        i += 1
-with open('dense.md', 'w') as f:
-    size = i = 0
-    while size < 100_000_000:
-        part = f'## Section {i}\n{text}```c snipcut="big.c S{i % 10000} E{i % 10000}"\n```\n'
-        f.write(part)
-        size += len(part)
-        i += 1
+# About 100 MB of sections, their heading, text and block apart by `gap`.
+for name, gap in (('huge.md', '\n'), ('dense.md', '')):
+    with open(name, 'w') as f:
+        size = i = 0
+        while size < 100_000_000:
+            block = f'```c snipcut="big.c S{i % 10000} E{i % 10000}"\n```\n'
+            part = f'## Section {i}\n{gap}{text}{gap}{block}{gap}'
+            f.write(part)
+            size += len(part)
+            i += 1
 PY
 cp distinct.md distinct.stale && cp one-pair.md one-pair.stale
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown scale.md \
