@@ -69,7 +69,7 @@ done
   done
 } >plain.md
 python3 "$here/interleave.py" "${RUNS:-15}" \
-  "snipcut.lua, $count blocks::::pandoc --lua-filter $root/src/snipcut.lua cut.md -o cut.html" \
+  "snipcut.lua, $count blocks::::pandoc --lua-filter $root/integrations/pandoc/snipcut.lua cut.md -o cut.html" \
   "pasted, $count blocks::::pandoc plain.md -o plain.html"
 
 # One source with many excerpts: the cost grows with the source, not with its square.

@@ -6,7 +6,7 @@ bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$bindir:$PATH"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/checks.sh"
 
 # The project's own README shows a real excerpt: it must be current.
 snipcut-md --check "$top/README.md" >"$work/said" 2>&1

@@ -16,7 +16,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$bindir:$PATH"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/checks.sh"
 cp "$top/examples/greet.c" "$work/"
 
 render() { # RENDERER FILE: the HTML

@@ -16,7 +16,7 @@ cp -R "$4" "$work/examples"
 readme=$(cd "$(dirname "$5")" && pwd)/$(basename "$5")
 rm -rf "$work/examples/out"
 export PATH="$bindir:$PATH" TEXINPUTS="$stydir:"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/checks.sh"
 # Nothing here may wait for ever: an engine that hangs fails its row, with status 124.
 for tool in pdflatex xelatex lualatex latexmk pandoc; do
     eval "$tool() { timeout 120 $tool \"\$@\"; }"

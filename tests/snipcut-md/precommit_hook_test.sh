@@ -7,7 +7,7 @@ bindir=$(cd "$1" && pwd) top=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$bindir:$PATH"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/checks.sh"
 
 repo="$work/hooks" user="$work/user"
 mkdir -p "$repo" "$user"

@@ -9,7 +9,7 @@ bindir=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH="$bindir:$PATH"
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/doc"
 printf '%s\n' 'x' '// A' 'one' 'two' '// B' '// C' '```' '// D' >"$work/doc/s.c"
