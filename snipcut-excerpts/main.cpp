@@ -1,6 +1,7 @@
 // snipcut-excerpts: the excerpts of one source for two words, with where each one lies, for
 // the LaTeX package, the Pandoc filter and scripts.
 #include "excerpt.hpp"
+#include "options.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
@@ -8,11 +9,14 @@
 #include "sys.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -20,47 +24,79 @@ using namespace snipcut;
 
 namespace {
 
-constexpr std::string_view usageText =
+constexpr std::string_view usageHead =
     "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
     "       snipcut-excerpts --tidy ROOT\n"
     "       snipcut-excerpts --serve FILE NUMBER\n"
     "       snipcut-excerpts --batch\n"
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
-    "\n"
-    "  --into DIR      write code.snippet and code.lineno as snipcut does, and the index\n"
-    "                  'excerpts', into DIR (made when missing); print the index\n"
-    "  --with-text     print the index, then the excerpts' text as code.snippet holds it\n"
-    "  --json          print the excerpts as JSON (what is printed without --into and\n"
-    "                  --with-text)\n"
-    "  --dedent        remove the indentation that each excerpt's lines share\n"
-    "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
-    "  --no-markers    leave out each excerpt's two // ... lines\n"
-    "  --strict        an excerpt whose end marker never comes is an error\n"
-    "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS is set\n"
-    "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not name\n"
-    "  --serve FILE NUMBER\n"
-    "                  run the requests a client writes, each the words of a run, the first\n"
-    "                  a greeting numbered NUMBER in FILE; after each, print\n"
-    "                  'snipcut-excerpts ready' and its number\n"
-    "  --batch         run the requests on standard input, as --serve runs them\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n"
+    "\n";
+constexpr std::string_view usageTail =
     "\n"
     "A failed cut is told in the index where one is printed, on standard error otherwise.\n"
     "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage error.\n";
 
-struct Arguments {
-    std::string into;
-    std::string tidy;
-    std::string serve;
+// What the command line says, as it says it.
+struct Given {
+    std::optional<std::string> into, tabSize, tidy, serve;
+    bool withText = false, json = false, dedent = false, noMarkers = false, strict = false;
+    bool kpsewhich = false, batch = false, help = false, version = false;
+};
+
+constexpr size_t optionCount = 13;
+
+std::array<LongOption, optionCount> optionTable(Given& given) {
+    return {{
+        {"--into", "DIR",
+         "write code.snippet and code.lineno as snipcut does, and the index\n"
+         "'excerpts', into DIR (made when missing); print the index",
+         nullptr, &given.into},
+        {"--with-text", "", "print the index, then the excerpts' text as code.snippet holds it",
+         &given.withText},
+        {"--json", "",
+         "print the excerpts as JSON (what is printed without --into and\n--with-text)",
+         &given.json},
+        {"--dedent", "", "remove the indentation that each excerpt's lines share", &given.dedent},
+        {"--tab-size", "N", "the tab stops that --dedent expands tabs to (8)", nullptr,
+         &given.tabSize},
+        {"--no-markers", "", "leave out each excerpt's two // ... lines", &given.noMarkers},
+        {"--strict", "", "an excerpt whose end marker never comes is an error", &given.strict},
+        {"--kpsewhich", "", "find a SOURCE without a directory as TeX does, when TEXINPUTS is set",
+         &given.kpsewhich},
+        {"--tidy", "ROOT", "remove the run directories in ROOT that ROOT.keep does not name",
+         nullptr, &given.tidy},
+        {"--serve", "FILE NUMBER",
+         "run the requests a client writes, each the words of a run, the first\n"
+         "a greeting numbered NUMBER in FILE; after each, print\n"
+         "'snipcut-excerpts ready' and its number",
+         nullptr, &given.serve},
+        {"--batch", "", "run the requests on standard input, as --serve runs them", &given.batch},
+        {"--help", "", "show this help", &given.help},
+        {"--version", "", "show the version", &given.version},
+    }};
+}
+
+enum class Mode { cut, tidy, serve, batch };
+
+// What a cut prints on standard output.
+struct Printed {
+    bool index = false; // the index, which then tells a failure too
+    bool text = false;  // the excerpts' text after the index
     bool json = false;
-    bool withText = false;
+};
+
+// A run as parsing leaves it.
+struct Arguments {
+    Mode mode = Mode::cut;
+    std::string into;        // the run directory of a cut, or ""
+    std::string root;        // what --tidy tidies
+    std::string requestFile; // what --serve reads
+    Printed printed;
     bool strict = false;
     bool kpsewhich = false;
-    bool batch = false;
     Shape shape;
-    std::vector<std::string> words; // SOURCE START END
+    std::vector<std::string> words; // SOURCE START END, or the greeting's number
     int exit = -1; // set when parsing already decided the run: help, version, usage error
 };
 
@@ -73,99 +109,80 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-// The options without a value, and what each sets.
-bool setSwitch(Arguments& args, std::string_view arg) {
-    const std::pair<std::string_view, bool*> switches[] = {
-        {"--json", &args.json},           {"--with-text", &args.withText},
-        {"--dedent", &args.shape.dedent}, {"--strict", &args.strict},
-        {"--kpsewhich", &args.kpsewhich}, {"--batch", &args.batch},
-    };
-    for (auto [name, flag] : switches) {
-        if (arg == name) {
-            *flag = true;
-            return true;
-        }
+// The run that a valid command line asks for; answers the usage error's message, or "".
+std::string interpret(const Given& given, Arguments& args) {
+    const std::pair<Mode, bool> modes[] = {{Mode::tidy, given.tidy.has_value()},
+                                           {Mode::serve, given.serve.has_value()},
+                                           {Mode::batch, given.batch}};
+    if (std::count_if(std::begin(modes), std::end(modes), [](auto mode) { return mode.second; }) >
+        1) {
+        return "--tidy, --serve and --batch are runs of their own: give one";
     }
-    if (arg == "--no-markers") {
-        args.shape.markers = false;
-        return true;
+    for (auto [mode, asked] : modes) {
+        args.mode = asked ? mode : args.mode;
     }
-    return false;
-}
-
-// An option with a value; answers the usage error's message, or nothing.
-std::string setValue(Arguments& args, std::string_view name, const std::string& value) {
-    if (name == "--tab-size") {
+    if (given.tabSize) {
+        const std::string& value = *given.tabSize;
         int size = 0;
         auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
         if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
             return "--tab-size takes a number from 1 to 64, not '" + value + "'";
         }
         args.shape.tabSize = size;
-        return "";
     }
-    if (value.empty()) {
-        return std::string(name) + (name == "--serve" ? " needs a file" : " needs a directory");
-    }
-    (name == "--into" ? args.into : name == "--tidy" ? args.tidy : args.serve) = value;
-    return "";
-}
-
-// The words a run takes: SOURCE, START and END, the greeting's number beside --serve, or none
-// beside --tidy. Answers -1 or the usage error's status.
-int checkWords(const Arguments& args) {
-    for (const auto& [name, given] :
-         {std::pair{"--tidy", !args.tidy.empty()}, {"--batch", args.batch}}) {
-        if (given) {
-            return args.words.empty() ? -1 : usageError(name + std::string(" takes no other word"));
+    for (auto [name, value, what] : {std::tuple{"--into", &given.into, " needs a directory"},
+                                     {"--tidy", &given.tidy, " needs a directory"},
+                                     {"--serve", &given.serve, " needs a file"}}) {
+        if (value->has_value() && (*value)->empty()) {
+            return name + std::string(what);
         }
     }
-    if (!args.serve.empty()) {
-        return args.words.size() == 1 ? -1
-                                      : usageError("--serve takes one word, the greeting's number");
+    args.into = given.into.value_or("");
+    args.root = given.tidy.value_or("");
+    args.requestFile = given.serve.value_or("");
+    args.shape.dedent = given.dedent;
+    args.shape.markers = !given.noMarkers;
+    args.strict = given.strict;
+    args.kpsewhich = given.kpsewhich;
+    args.printed.index = given.into.has_value() || given.withText;
+    args.printed.text = given.withText;
+    args.printed.json = given.json || !args.printed.index;
+    switch (args.mode) {
+    case Mode::cut:
+        return args.words.size() == 3 ? ""
+                                      : "give SOURCE, START and END, not " +
+                                            std::to_string(args.words.size()) + " words";
+    case Mode::serve:
+        return args.words.size() == 1 ? "" : "--serve takes one word, the greeting's number";
+    case Mode::tidy:
+        return args.words.empty() ? "" : "--tidy takes no other word";
+    case Mode::batch:
+        return args.words.empty() ? "" : "--batch takes no other word";
     }
-    if (args.words.size() != 3) {
-        return usageError("give SOURCE, START and END, not " + std::to_string(args.words.size()) +
-                          " words");
-    }
-    return -1;
+    return "";
 }
 
 // `argv` as main has it, the program's name first.
 Arguments parseArguments(const std::vector<std::string>& argv) {
+    Given given;
+    const std::array<LongOption, optionCount> table = optionTable(given);
+    LongParse parse = parseLongOptions(std::span(argv).subspan(argv.empty() ? 0 : 1), table);
     Arguments args;
-    bool options = true;
-    const size_t argc = argv.size();
-    for (size_t i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        // "--name=value" and "--name value" alike, for the options that take a value.
-        std::string_view name = arg.substr(0, arg.find('='));
-        if (!options || arg.size() < 2 || !arg.starts_with('-')) {
-            args.words.emplace_back(arg);
-        } else if (arg == "--") {
-            options = false;
-        } else if (name == "--into" || name == "--tab-size" || name == "--tidy" ||
-                   name == "--serve") {
-            if (name.size() == arg.size() && i + 1 == argc) {
-                args.exit = usageError("option " + std::string(name) + " needs a value");
-                return args;
-            }
-            std::string value(name.size() < arg.size() ? arg.substr(name.size() + 1) : argv[++i]);
-            if (std::string problem = setValue(args, name, value); !problem.empty()) {
-                args.exit = usageError(problem);
-                return args;
-            }
-        } else if (arg == "--help" || arg == "-h" || arg == "--version") {
-            say(STDOUT_FILENO,
-                arg == "--version" ? "snipcut-excerpts " SNIPCUT_VERSION "\n" : usageText);
-            args.exit = 0;
-            return args;
-        } else if (!setSwitch(args, arg)) {
-            args.exit = usageError("unknown option " + std::string(arg));
-            return args;
-        }
+    if (!parse.error.empty()) {
+        args.exit = usageError(parse.error);
+        return args;
     }
-    args.exit = checkWords(args);
+    if (given.help || given.version) {
+        say(STDOUT_FILENO, given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
+                                            std::string(usageTail)
+                                      : "snipcut-excerpts " SNIPCUT_VERSION "\n");
+        args.exit = 0;
+        return args;
+    }
+    args.words = std::move(parse.words);
+    if (std::string problem = interpret(given, args); !problem.empty()) {
+        args.exit = usageError(problem);
+    }
     return args;
 }
 
@@ -217,27 +234,33 @@ std::string foundAsTex(const std::string& name) {
     return access(name.c_str(), F_OK) == 0 ? name : askKpsewhich(name);
 }
 
-// One run of the arguments that parsing left to run.
-int run(const Arguments& args) {
-    if (!args.tidy.empty()) {
-        std::vector<std::string> problems = tidyRuns(args.tidy, keptRuns(args.tidy));
-        // The files of the servers of this job's earlier passes that were killed.
-        removeAbandoned(args.tidy + ".request");
-        for (const std::string& problem : problems) {
-            say(STDERR_FILENO, "snipcut-excerpts: " + problem + "\n");
-        }
-        return problems.empty() ? 0 : 1;
+// Removes the runs of `root` that its build no longer uses.
+int tidy(const std::string& root) {
+    std::vector<std::string> problems = tidyRuns(root, keptRuns(root));
+    // The files of the servers of this job's earlier passes that were killed.
+    removeAbandoned(root + ".request");
+    for (const std::string& problem : problems) {
+        say(STDERR_FILENO, "snipcut-excerpts: " + problem + "\n");
     }
-    const std::string& source = args.words[0];
-    Excerpts raw =
-        cutExcerpts(args.kpsewhich ? foundAsTex(source) : source, args.words[1], args.words[2]);
-    // Only the last excerpt can run to the end of the source.
-    if (raw.error.empty() && args.strict && !raw.spans.empty() && !raw.spans.back().closed) {
-        raw.error = source + ":" + std::to_string(raw.spans.back().line) +
-                    ": no end marker line // " + args.words[2] + " after this start marker";
+    return problems.empty() ? 0 : 1;
+}
+
+// `cut` failed when strict and its last excerpt, the only one that can, runs to the end.
+void requireEndMarker(Excerpts& cut, const std::string& source, const std::string& end) {
+    if (cut.error.empty() && !cut.spans.empty() && !cut.spans.back().closed) {
+        cut.error = source + ":" + std::to_string(cut.spans.back().line) +
+                    ": no end marker line // " + end + " after this start marker";
+    }
+}
+
+// Cuts SOURCE for START and END, and prints what `args.printed` asks for.
+int cut(const Arguments& args) {
+    const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
+    Excerpts raw = cutExcerpts(args.kpsewhich ? foundAsTex(source) : source, start, end);
+    if (args.strict) {
+        requireEndMarker(raw, source, end);
     }
     Excerpts cut = shaped(raw, args.shape);
-    // Where the index is printed, a failure is told there, and standard error stays quiet.
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, cut, path)) {
@@ -245,40 +268,47 @@ int run(const Arguments& args) {
             return 1;
         }
     }
-    if (!args.into.empty() || args.withText) {
-        say(STDOUT_FILENO, indexText(cut) + (args.withText && cut.error.empty() ? cut.text : ""));
+    // Where the index is printed, a failure is told there, and standard error stays quiet.
+    if (args.printed.index) {
+        say(STDOUT_FILENO,
+            indexText(cut) + (args.printed.text && cut.error.empty() ? cut.text : ""));
+    } else if (!cut.error.empty()) {
+        say(STDERR_FILENO, cut.error + "\n");
     }
     if (!cut.error.empty()) {
-        if (args.into.empty() && !args.withText) {
-            say(STDERR_FILENO, cut.error + "\n");
-        }
         return 1;
     }
-    if (args.json || (args.into.empty() && !args.withText)) {
-        say(STDOUT_FILENO, jsonText(cut, source, args.words[1], args.words[2]));
+    if (args.printed.json) {
+        say(STDOUT_FILENO, jsonText(cut, source, start, end));
     }
     return 0;
 }
 
-// A request to a server: the words of one run. Its directories are found from the request
-// file's, where the client writes its own files as well.
-void runRequest(const std::vector<std::string>& words, const std::string& directory) {
+// A request to a server: the words of a cut or a tidy. Its relative directories are the
+// request file's, where the client writes its own files as well.
+void handleRequest(const std::vector<std::string>& words, const std::string& directory) {
     std::vector<std::string> argv{"snipcut-excerpts"};
     argv.insert(argv.end(), words.begin(), words.end());
     Arguments args = parseArguments(argv);
     if (args.exit >= 0) {
         return;
     }
-    if (!args.serve.empty() || args.batch) {
+    std::string& dir = args.mode == Mode::tidy ? args.root : args.into;
+    if (!dir.empty() && !dir.starts_with('/')) {
+        dir.insert(0, directory);
+    }
+    switch (args.mode) {
+    case Mode::cut:
+        cut(args);
+        return;
+    case Mode::tidy:
+        tidy(args.root);
+        return;
+    case Mode::serve:
+    case Mode::batch:
         usageError("a request cannot ask for --serve or --batch");
         return;
     }
-    for (std::string* dir : {&args.into, &args.tidy}) {
-        if (!dir->empty() && !dir->starts_with('/')) {
-            dir->insert(0, directory);
-        }
-    }
-    run(args);
 }
 
 } // namespace
@@ -289,11 +319,15 @@ int main(int argc, char** argv) {
     if (args.exit >= 0) {
         return args.exit;
     }
-    if (!args.serve.empty()) {
-        return serveRequests(args.serve, args.words[0], runRequest);
+    switch (args.mode) {
+    case Mode::cut:
+        return cut(args);
+    case Mode::tidy:
+        return tidy(args.root);
+    case Mode::serve:
+        return serveRequests(args.requestFile, args.words[0], handleRequest);
+    case Mode::batch:
+        return serveBatch(handleRequest);
     }
-    if (args.batch) {
-        return serveBatch(runRequest);
-    }
-    return run(args);
+    return 2;
 }

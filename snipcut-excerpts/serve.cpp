@@ -1,6 +1,7 @@
 #include "serve.hpp"
 
 #include "readfile.hpp"
+#include "request.hpp"
 #include "sys.hpp"
 
 #include <cerrno>
@@ -21,7 +22,6 @@ namespace snipcut {
 
 namespace {
 
-constexpr std::string_view requestHead = "snipcut-excerpts request ";
 // Where the system tells of each change to the file, the server sleeps until one comes and
 // looks for its client's end this often; elsewhere it looks at the file this often.
 constexpr int checkEveryMs = 250;
@@ -41,63 +41,6 @@ void noteEnding(int signal) {
 int failed(const FileError& error) {
     writeAll(STDERR_FILENO, "snipcut-excerpts: " + describe(error) + "\n");
     return 1;
-}
-
-struct Request {
-    bool complete = false;
-    bool whole = false; // every word came as counted
-    std::string number;
-    std::vector<std::string> words;
-};
-
-// The next line of `text` from `at`, without its line feed; false at the end or on a line not
-// yet ended.
-bool nextLine(std::string_view text, size_t& at, std::string_view& line) {
-    size_t feed = text.find('\n', at);
-    if (feed == std::string_view::npos) {
-        return false;
-    }
-    line = text.substr(at, feed - at);
-    at = feed + 1;
-    return true;
-}
-
-// Reads the request that starts at `at` in `text`, and moves `at` past it. A request is
-// whole when its words came as counted, and its line "end K" after them; one whose words did
-// not (a word with a line end of its own) is complete all the same once its "end K" came.
-Request readRequest(std::string_view text, size_t& at) {
-    Request request;
-    std::string_view line;
-    if (!nextLine(text, at, line) || !line.starts_with(requestHead)) {
-        return request;
-    }
-    request.number = line.substr(requestHead.size());
-    const std::string last = "end " + request.number;
-    if (nextLine(text, at, line)) {
-        size_t count = 0;
-        auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), count);
-        if (err == std::errc() && end == line.data() + line.size()) {
-            while (request.words.size() < count && nextLine(text, at, line)) {
-                request.words.emplace_back(line);
-            }
-            if (request.words.size() < count || !nextLine(text, at, line)) {
-                return request; // not all written yet
-            }
-            if (line == last) {
-                request.complete = request.whole = true;
-                return request;
-            }
-        }
-    }
-    while (line != last && nextLine(text, at, line)) {
-    }
-    request.complete = line == last;
-    return request;
-}
-
-Request parseRequest(std::string_view text) {
-    size_t at = 0;
-    return readRequest(text, at);
 }
 
 // The whole file open as `fd`, read from its start.
@@ -192,13 +135,13 @@ std::string servingName(const std::string& path, pid_t pid) {
 int holdsGreeting(int fd, const std::string& number, bool& holds) {
     std::string text;
     int err = readFrom(fd, text);
-    Request request = parseRequest(text);
+    Request request = readRequest(text);
     holds = request.whole && request.words.empty() && request.number == number;
     return err;
 }
 
 // Answers each request once, until the end; answers the exit status.
-int serve(const Channel& channel, Answer answer, std::string answered) {
+int serve(const Channel& channel, RequestHandler handle, std::string answered) {
     const pid_t parent = getppid();
     const std::string directory = directoryOf(channel.path);
     std::string text;
@@ -206,7 +149,7 @@ int serve(const Channel& channel, Answer answer, std::string answered) {
         if (int err = readFrom(channel.fd, text)) {
             return failed({"read", channel.path, err});
         }
-        Request request = parseRequest(text);
+        Request request = readRequest(text);
         if (request.complete && request.number != answered) {
             answered = request.number;
             if (request.whole && request.words.size() == 1 && request.words[0] == "quit") {
@@ -216,7 +159,7 @@ int serve(const Channel& channel, Answer answer, std::string answered) {
                 writeAll(STDERR_FILENO, "snipcut-excerpts: request " + request.number +
                                             " did not come as its count of words says\n");
             } else if (!request.words.empty()) {
-                answer(request.words, directory);
+                handle(request.words, directory);
             }
             if (writeAll(STDOUT_FILENO, "snipcut-excerpts ready " + request.number + "\n") != 0) {
                 return 0;
@@ -279,7 +222,7 @@ int takeGreeting(const std::string& path, const std::string& number, const std::
 
 } // namespace
 
-int serveRequests(const std::string& path, const std::string& greeting, Answer answer) {
+int serveRequests(const std::string& path, const std::string& greeting, RequestHandler handle) {
     // An interrupt at the terminal is the client's to answer: TeX asks whether to go on, and
     // then writes again.
     struct sigaction ignore {};
@@ -310,7 +253,7 @@ int serveRequests(const std::string& path, const std::string& greeting, Answer a
     int result = 1;
     if (writeAll(STDOUT_FILENO, "snipcut-excerpts serve 2\n" + own.substr(base) +
                                     "\nsnipcut-excerpts ready " + greeting + "\n") == 0) {
-        result = serve(channel, answer, greeting);
+        result = serve(channel, handle, greeting);
     }
     if (stillNamed(own, fd)) {
         unlink(own.c_str());
@@ -328,7 +271,7 @@ int serveRequests(const std::string& path, const std::string& greeting, Answer a
     return result;
 }
 
-int serveBatch(Answer answer) {
+int serveBatch(RequestHandler handle) {
     std::string text;
     if (int err = readRest(STDIN_FILENO, text)) {
         return failed({"read", "standard input", err});
@@ -344,7 +287,7 @@ int serveBatch(Answer answer) {
             writeAll(STDERR_FILENO, "snipcut-excerpts: request " + request.number +
                                         " did not come as its count of words says\n");
         } else {
-            answer(request.words, "");
+            handle(request.words, "");
         }
         if (writeAll(STDOUT_FILENO, "snipcut-excerpts ready " + request.number + "\n") != 0) {
             return 1;

@@ -8,7 +8,7 @@ namespace snipcut {
 
 /// Runs one request: the words of a command line, and the directory that the request file is
 /// in ("" or ending in "/"), which a relative directory of the request is taken from.
-using Answer = void (*)(const std::vector<std::string>& words, const std::string& directory);
+using RequestHandler = void (*)(const std::vector<std::string>& words, const std::string& directory);
 
 /// Serves the requests that a client writes, one at a time, to a plain file:
 ///
@@ -22,7 +22,7 @@ using Answer = void (*)(const std::vector<std::string>& words, const std::string
 /// with the process number before its extension) and says "snipcut-excerpts serve 2", that
 /// name without its directory, and "snipcut-excerpts ready" with the greeting's number, a line
 /// each, on standard output; the client writes every later request to the file of that name.
-/// Each request, told by a number other than the last one's, is answered once: `answer` runs
+/// Each request, told by a number other than the last one's, is answered once: `handle` runs
 /// its words, and "snipcut-excerpts ready K" follows; one whose words did not all come as
 /// counted is answered with a message instead; "quit" ends the serving. So does the end of the
 /// client (its end of standard output closed, or its process gone), and the file being removed
@@ -31,13 +31,13 @@ using Answer = void (*)(const std::vector<std::string>& words, const std::string
 /// a `path` that is missing or holds another greeting: the client writes its files elsewhere,
 /// or another build wrote over its greeting. An interrupt is ignored; a hangup or a
 /// termination removes the file, then ends the process as the signal does.
-int serveRequests(const std::string& path, const std::string& greeting, Answer answer);
+int serveRequests(const std::string& path, const std::string& greeting, RequestHandler handle);
 
 /// Runs the requests that standard input holds, one after the other, as serveRequests runs
 /// those of its file, each followed by "snipcut-excerpts ready K"; relative directories are
 /// the working directory's. Answers 0, or 1 when a request is cut short or the answers cannot
 /// be written.
-int serveBatch(Answer answer);
+int serveBatch(RequestHandler handle);
 
 /// Removes the files that servers given `path` served and left behind when they were killed:
 /// those named as a server names them whose process is gone.

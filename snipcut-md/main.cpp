@@ -2,6 +2,7 @@
 #include "mdfile.hpp"
 #include "mdfiles.hpp"
 #include "mdupdate.hpp"
+#include "options.hpp"
 #include "sys.hpp"
 #include "udiff.hpp"
 
@@ -20,7 +21,7 @@ using namespace snipcut;
 
 namespace {
 
-constexpr std::string_view usageText =
+constexpr std::string_view usageHead =
     "Usage: snipcut-md [--check] [--strict] [--] FILE|DIRECTORY|-...\n"
     "Fills each fenced code block of the Markdown FILEs that the line before it names,\n"
     "[//]: # (snipcut SOURCE START END), or whose info string holds\n"
@@ -28,12 +29,8 @@ constexpr std::string_view usageText =
     "the file's directory). Files already current are not written. A DIRECTORY stands for\n"
     "its *.md and *.markdown files (not in .git, nor what git ignores); - reads standard\n"
     "input and writes the result to standard output.\n"
-    "\n"
-    "  --check    change nothing; name each block that is out of date, print the diff\n"
-    "             that mends them (for git apply or patch -p1), and exit 1\n"
-    "  --strict   an excerpt whose end marker never comes is an error, not a warning\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "\n";
+constexpr std::string_view usageTail =
     "\n"
     "Exit status: 0 current (or brought up to date), 1 out of date (--check), 2 an error.\n";
 
@@ -48,38 +45,38 @@ void say(int fd, std::string_view text) {
     writeAll(fd, text);
 }
 
+int usageError(const std::string& message) {
+    say(STDERR_FILENO, "snipcut-md: " + message + "\nTry 'snipcut-md --help'.\n");
+    return 2;
+}
+
 Arguments parseArguments(int argc, char** argv) {
     Arguments args;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--check") {
-            args.check = true;
-        } else if (options && arg == "--strict") {
-            args.strict = true;
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            say(STDOUT_FILENO, usageText);
-            args.exit = 0;
-            return args;
-        } else if (options && arg == "--version") {
-            say(STDOUT_FILENO, "snipcut-md " SNIPCUT_VERSION "\n");
-            args.exit = 0;
-            return args;
-        } else if (options && arg.size() > 1 && arg.starts_with('-')) {
-            say(STDERR_FILENO,
-                "snipcut-md: unknown option " + std::string(arg) + "\nTry 'snipcut-md --help'.\n");
-            args.exit = 2;
-            return args;
-        } else {
-            args.files.emplace_back(arg);
-        }
+    bool help = false;
+    bool version = false;
+    const LongOption table[] = {
+        {"--check", "",
+         "change nothing; name each block that is out of date, print the diff\n"
+         "that mends them (for git apply or patch -p1), and exit 1",
+         &args.check},
+        {"--strict", "", "an excerpt whose end marker never comes is an error, not a warning",
+         &args.strict},
+        {"--help", "", "show this help", &help},
+        {"--version", "", "show the version", &version},
+    };
+    LongParse parse =
+        parseLongOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), table);
+    if (!parse.error.empty()) {
+        args.exit = usageError(parse.error);
+    } else if (help || version) {
+        say(STDOUT_FILENO,
+            help ? std::string(usageHead) + longOptionsHelp(table, 13) + std::string(usageTail)
+                 : "snipcut-md " SNIPCUT_VERSION "\n");
+        args.exit = 0;
+    } else if (parse.words.empty()) {
+        args.exit = usageError("no file given");
     }
-    if (args.files.empty()) {
-        say(STDERR_FILENO, "snipcut-md: no file given\nTry 'snipcut-md --help'.\n");
-        args.exit = 2;
-    }
+    args.files = std::move(parse.words);
     return args;
 }
 

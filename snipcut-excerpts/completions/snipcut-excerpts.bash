@@ -4,9 +4,14 @@ _snipcut_excerpts() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $prev in
-    --into)
+    --into | --tidy)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        return
+        ;;
+    --serve)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
     --tab-size)
@@ -14,8 +19,9 @@ _snipcut_excerpts() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--into --json --dedent --tab-size --no-markers
-            --strict --help --version --' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--into --with-text --json --dedent --tab-size
+            --no-markers --strict --kpsewhich --tidy --serve --batch --help --version --' \
+            -- "$cur")
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -2,12 +2,17 @@
 # zsh completion for snipcut-excerpts: its options, the source, and the two words.
 
 _arguments -s : \
-  '--into[write the run into a directory]:directory:_files -/' \
-  '--json[print the excerpts as JSON]' \
-  '--dedent[remove the indentation the lines share]' \
-  '--tab-size[the tab stops for --dedent]:tab size:' \
-  '--no-markers[leave out the // ... lines]' \
-  '--strict[an excerpt without its end marker is an error]' \
+  '(--tidy --serve --batch)--into[write the run into a directory]:directory:_files -/' \
+  '(--tidy --serve --batch)--with-text[print the index, then the text]' \
+  '(--tidy --serve --batch)--json[print the excerpts as JSON]' \
+  '(--tidy --serve --batch)--dedent[remove the indentation the lines share]' \
+  '(--tidy --serve --batch)--tab-size[the tab stops for --dedent]:tab size:' \
+  '(--tidy --serve --batch)--no-markers[leave out the // ... lines]' \
+  '(--tidy --serve --batch)--strict[an excerpt without its end marker is an error]' \
+  '(--tidy --serve --batch)--kpsewhich[find the source as TeX does]' \
+  '(- *)--tidy[remove the runs a build no longer uses]:root:_files' \
+  '(- 2 3)--serve[run the requests written to a file]:request file:_files' \
+  '(- *)--batch[run the requests on standard input]' \
   '(- *)--help[show the usage]' \
   '(- *)--version[show the version]' \
   '1:source file:_files' \

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+using snipcut::LongOption;
+using snipcut::longOptionsHelp;
+using snipcut::LongParse;
 using snipcut::Option;
+using snipcut::parseLongOptions;
 using snipcut::parseOptions;
 using snipcut::ParseOutcome;
 using snipcut::usage;
@@ -95,6 +100,78 @@ TEST(Usage, ListsTheOptionsSortedByName) {
                                               "    \tthe source file\n"
                                               "  -start string\n"
                                               "    \tthe starting delimiter, uncommented\n");
+}
+
+struct LongValues {
+    bool json = false, help = false;
+    std::optional<std::string> into;
+    std::vector<std::string> words;
+    bool operator==(const LongValues&) const = default;
+};
+
+struct LongCase {
+    std::vector<std::string> args;
+    std::string error;
+    LongValues values;
+};
+
+TEST(ParseLongOptions, TakesOptionsAndWordsInAnyOrder) {
+    using Words = std::vector<std::string>;
+    const LongCase cases[] = {
+        {{}, "", {}},
+        {{"a", "--json", "b"}, "", {true, false, {}, Words{"a", "b"}}},
+        {{"--into", "d", "w"}, "", {false, false, "d", Words{"w"}}},
+        {{"--into=d=e"}, "", {false, false, "d=e", {}}},
+        // Given empty is not the same as not given.
+        {{"--into="}, "", {false, false, "", {}}},
+        {{"--into", ""}, "", {false, false, "", {}}},
+        // A value is taken as it is, dashes included; the last one given counts.
+        {{"--into", "--json"}, "", {false, false, "--json", {}}},
+        {{"--into", "a", "--into", "b"}, "", {false, false, "b", {}}},
+        // "-" and "" are words, and after "--" everything is.
+        {{"-", ""}, "", {false, false, {}, Words{"-", ""}}},
+        {{"--", "--json", "--"}, "", {false, false, {}, Words{"--json", "--"}}},
+        {{"-h"}, "", {false, true, {}, {}}},
+        {{"--help", "--nosuch"}, "unknown option --nosuch", {false, true, {}, {}}},
+        {{"--jso"}, "unknown option --jso", {}},
+        {{"-json"}, "unknown option -json", {}},
+        {{"--JSON"}, "unknown option --JSON", {}},
+        {{"-x=1"}, "unknown option -x=1", {}},
+        {{"--json=1"}, "option --json takes no value", {}},
+        {{"w", "--into"}, "option --into needs a value", {false, false, {}, Words{"w"}}},
+    };
+    for (const LongCase& c : cases) {
+        LongValues got;
+        const LongOption table[] = {
+            {"--into", "DIR", "", nullptr, &got.into},
+            {"--json", "", "", &got.json},
+            {"--help", "", "", &got.help},
+        };
+        LongParse parse = parseLongOptions(c.args, table);
+        got.words = parse.words;
+        std::string shown;
+        for (const std::string& arg : c.args) {
+            shown += " '" + arg + "'";
+        }
+        EXPECT_EQ(parse.error, c.error) << shown;
+        EXPECT_EQ(got, c.values) << shown;
+    }
+}
+
+TEST(LongOptionsHelp, AlignsEachTextAndWrapsAWideName) {
+    bool flag = false;
+    std::optional<std::string> value;
+    const LongOption table[] = {
+        {"--into", "DIR", "write the run\ninto DIR", nullptr, &value},
+        {"--json", "", "print JSON", &flag},
+        {"--serve", "FILE NUMBER", "serve\nrequests", nullptr, &value},
+    };
+    EXPECT_EQ(longOptionsHelp(table, 14), "  --into DIR  write the run\n"
+                                          "              into DIR\n"
+                                          "  --json      print JSON\n"
+                                          "  --serve FILE NUMBER\n"
+                                          "              serve\n"
+                                          "              requests\n");
 }
 
 } // namespace
