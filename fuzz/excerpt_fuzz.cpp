@@ -1,8 +1,9 @@
-// Cutting from an indexed source gives what cutting from the file gives, on any source and
-// words: the index only narrows what the cut reads.
+// Cutting from an indexed source file gives what cutting from its bytes gives, and what
+// cutting the file as it is read gives, on any source and words: the index only narrows what
+// the cut reads.
 //
 // Input: the start word, a line feed, the end word, a line feed, then the source.
-#include "excerpt.hpp"
+#include "source.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         std::abort();
     }
     close(fd);
-    Excerpts want = cutExcerpts(sourcePath(), start, end);
+    Excerpts want = cutExcerpts(source, start, end);
     Excerpts got = cutExcerpts(indexSource(sourcePath()), start, end);
+    Excerpts read = cutSourceFile(sourcePath(), start, end);
     bool sameSpans = got.spans.size() == want.spans.size();
     for (size_t i = 0; sameSpans && i < got.spans.size(); ++i) {
         sameSpans = got.spans[i].line == want.spans[i].line &&
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                     got.spans[i].closed == want.spans[i].closed;
     }
     if (got.text != want.text || got.lineno != want.lineno || got.error != want.error ||
-        !sameSpans) {
+        !sameSpans || read.text != want.text || read.error != want.error) {
         std::abort();
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
+#include "source.hpp"
 #include "spawn.hpp"
 #include "sys.hpp"
 
@@ -256,7 +257,7 @@ void requireEndMarker(Excerpts& cut, const std::string& source, const std::strin
 // Cuts SOURCE for START and END, and prints what `args.printed` asks for.
 int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
-    Excerpts raw = cutExcerpts(args.kpsewhich ? foundAsTex(source) : source, start, end);
+    Excerpts raw = cutSourceFile(args.kpsewhich ? foundAsTex(source) : source, start, end);
     if (args.strict) {
         requireEndMarker(raw, source, end);
     }

@@ -150,7 +150,7 @@ std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std
 std::vector<std::string> keptRuns(const std::string& root) {
     std::vector<std::string> names;
     std::string text;
-    if (readWhole(root + ".keep", text) != 0) {
+    if (readWhole(root + ".keep", text)) {
         return names;
     }
     for (size_t at = 0; at < text.size();) {

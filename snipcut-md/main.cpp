@@ -109,7 +109,7 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         say(STDERR_FILENO, "snipcut-md: " + file + " is not a regular file\n");
         return false;
     }
-    if (int err = standard ? readRest(STDIN_FILENO, text) : readWhole(file, text)) {
+    if (int err = standard ? readRest(STDIN_FILENO, text) : readWhole(file, text).err) {
         say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
         return false;
     }

@@ -1,121 +1,39 @@
 #include "excerpt.hpp"
 
 #include "linereader.hpp"
-#include "readfile.hpp"
-#include "sys.hpp"
-#include "text.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <span>
+#include <string>
 
 namespace snipcut {
 
-Excerpts cutExcerpts(const std::string& source, std::string_view start, std::string_view end) {
-    Excerpts cut;
-    int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        cut.error = describe({"open", source, errno});
-        return cut;
-    }
-    LineReader reader;
-    reader.fd = fd;
-    std::string startMarker = "// " + std::string(start);
-    std::string endMarker = "// " + std::string(end);
-    extractSnippets(reader, startMarker, endMarker, {-1, "code.snippet", &cut.text},
-                    {-1, "code.lineno", &cut.lineno}, &cut.spans);
-    closeFile(fd);
-    if (reader.error == tooLongError) {
-        cut.error = tooLongMessage;
-    } else if (reader.error != 0) {
-        cut.error = describe({"read", source, reader.error});
-    }
-    return cut;
-}
-
-namespace {
-
-// The excerpts of `bytes`, which are the source's from line `first` on.
-Excerpts cutFrom(std::string_view bytes, std::int64_t first, std::string_view start,
-                 std::string_view end) {
+Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
+                     std::string_view end) {
     Excerpts cut;
     LineReader reader;
     reader.fromMemory = true;
-    reader.memory = bytes;
+    reader.memory = part;
     std::string startMarker = "// " + std::string(start);
     std::string endMarker = "// " + std::string(end);
     extractSnippets(reader, startMarker, endMarker, {-1, "code.snippet", &cut.text},
                     {-1, "code.lineno", &cut.lineno}, &cut.spans);
-    for (Span& span : cut.spans) {
-        span.line += first - 1;
+    if (reader.error == tooLongError) {
+        cut.error = tooLongMessage;
     }
-    if (!cut.lineno.empty()) {
-        cut.lineno = std::to_string(std::stoll(cut.lineno) + first - 1);
+    if (firstLine != 1) {
+        for (Span& span : cut.spans) {
+            span.line += firstLine - 1;
+        }
+        if (!cut.lineno.empty()) {
+            cut.lineno = std::to_string(std::stoll(cut.lineno) + firstLine - 1);
+        }
     }
     return cut;
 }
 
-} // namespace
-
-IndexedSource indexSource(const std::string& path) {
-    IndexedSource source;
-    source.path = path;
-    if (readWhole(path, source.bytes) != 0) {
-        return source; // each cut tells the failure as snipcut would
-    }
-    std::string_view bytes = source.bytes;
-    std::int64_t line = 1;
-    for (size_t at = 0; at < bytes.size(); ++line) {
-        size_t feed = bytes.find('\n', at);
-        size_t next = feed == std::string_view::npos ? bytes.size() : feed + 1;
-        if (next - at >= maxLineRoom) {
-            source.bytes.clear();
-            source.markers.clear();
-            return source;
-        }
-        std::string_view text = bytes.substr(at, next - at);
-        text = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
-        text = text.ends_with('\r') ? text.substr(0, text.size() - 1) : text;
-        std::string_view trimmed = trimSpace(text);
-        if (trimmed.starts_with("// ")) {
-            auto found = source.markers.find(trimmed);
-            if (found == source.markers.end()) {
-                found = source.markers
-                            .emplace(std::string(trimmed), std::vector<IndexedSource::Marker>{})
-                            .first;
-            }
-            found->second.push_back({line, at, next});
-        }
-        at = next;
-    }
-    source.whole = true;
-    return source;
-}
-
-Excerpts cutExcerpts(const IndexedSource& source, std::string_view start, std::string_view end) {
-    if (!source.whole) {
-        return cutExcerpts(source.path, start, end);
-    }
-    auto starts = source.markers.find("// " + std::string(start));
-    if (starts == source.markers.end()) {
-        return {};
-    }
-    // The excerpts lie from the first start marker line to the first end marker line after
-    // the last start marker line; nothing before or after them changes what is cut.
-    const IndexedSource::Marker& first = starts->second.front();
-    const IndexedSource::Marker& last = starts->second.back();
-    size_t until = source.bytes.size();
-    auto ends = source.markers.find("// " + std::string(end));
-    if (ends != source.markers.end()) {
-        auto after = std::upper_bound(ends->second.begin(), ends->second.end(), last.line,
-                                      [](std::int64_t line, const IndexedSource::Marker& marker) {
-                                          return line < marker.line;
-                                      });
-        until = after != ends->second.end() ? after->end : until;
-    }
-    return cutFrom(std::string_view(source.bytes).substr(first.begin, until - first.begin),
-                   first.line, start, end);
+Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end) {
+    return cutExcerpts(source, 1, start, end);
 }
 
 namespace {

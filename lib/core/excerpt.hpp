@@ -1,11 +1,11 @@
-// The excerpts of a source for the programs that carry them into documents: cut in memory by
-// the very code that snipcut runs, with where each one lies, and shaped for a listing.
+// The excerpts of a source for the programs that carry them into documents: cut from bytes in
+// memory by the very code that snipcut runs, with where each one lies, and shaped for a
+// listing. Nothing here touches a file: source.hpp reads them.
 #pragma once
 
 #include "extract.hpp"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,27 +20,15 @@ struct Excerpts {
     std::string error;       // snipcut's message of a failure ("open PATH: REASON", ...), or empty
 };
 
-/// Cuts the excerpts bracketed by "// START" and "// END" out of the file at `source`.
-Excerpts cutExcerpts(const std::string& source, std::string_view start, std::string_view end);
+/// Cuts the excerpts bracketed by "// START" and "// END" out of the bytes of a source, as
+/// snipcut cuts them out of a file that holds them; nothing is read or written. The one
+/// failure is a line too long, told as snipcut tells it.
+Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end);
 
-/// A source read whole, with where its marker lines stand, for cutting many pairs of words
-/// out of it, each from only the part of it that the pair's excerpts span.
-struct IndexedSource {
-    std::string path;
-    std::string bytes;
-    bool whole = false; // read, with no line too long: else each cut reads the file itself
-    struct Marker {
-        std::int64_t line; // from 1
-        size_t begin, end; // of the line, its line end included
-    };
-    std::map<std::string, std::vector<Marker>, std::less<>> markers; // by trimmed line
-};
-
-/// Reads and indexes the source at `path`.
-IndexedSource indexSource(const std::string& path);
-
-/// What cutExcerpts answers for the source, byte for byte.
-Excerpts cutExcerpts(const IndexedSource& source, std::string_view start, std::string_view end);
+/// The same, for bytes that are the source's from its line `firstLine` on: the lines are
+/// counted as the source's.
+Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
+                     std::string_view end);
 
 /// How a listing shows each excerpt.
 struct Shape {

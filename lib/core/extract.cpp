@@ -1,6 +1,7 @@
 #include "extract.hpp"
 
 #include "text.hpp"
+#include "writeall.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,5 @@
 #include "readfile.hpp"
 
-#include "sys.hpp"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,10 +22,10 @@ int readRest(int fd, std::string& bytes) {
     }
 }
 
-int readWhole(const std::string& path, std::string& bytes) {
+FileError readWhole(const std::string& path, std::string& bytes) {
     int fd = openFile(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno;
+        return {"open", path, errno};
     }
     // A string that grows as it is read holds its old bytes and twice as many at once.
     struct stat st {};
@@ -35,9 +33,11 @@ int readWhole(const std::string& path, std::string& bytes) {
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         bytes.reserve(static_cast<size_t>(st.st_size) + 1);
     }
-    int err = readRest(fd, bytes);
-    int closed = closeFile(fd);
-    return err != 0 ? err : closed;
+    if (int err = readRest(fd, bytes)) {
+        closeFile(fd);
+        return {"read", path, err};
+    }
+    return {"close", path, closeFile(fd)};
 }
 
 } // namespace snipcut

@@ -1,7 +1,9 @@
-// The small POSIX layer: error texts, whole writes, commits, the fatal report.
+// The small POSIX layer: error texts, opens, commits, the fatal report; and whole writes,
+// from writeall.hpp.
 #pragma once
 
-#include <initializer_list>
+#include "writeall.hpp"
+
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,13 +25,6 @@ std::string errorText(int err);
 
 /// "op path: reason".
 std::string describe(const FileError& error);
-
-/// Writes `bytes` in one call where the system takes them all, continuing a partial write
-/// with what is left. Returns 0 or the errno of the write that failed.
-int writeAll(int fd, std::string_view bytes);
-
-/// Writes the parts, at most four, gathered into one call where the system takes them all.
-int writeAll(int fd, std::initializer_list<std::string_view> parts);
 
 /// Commits a file's data to stable storage. A file that cannot be committed at all (a device,
 /// a pipe) is no failure. Returns 0 or the errno.

@@ -2,6 +2,7 @@
 
 #include "excerpt.hpp"
 #include "markdown.hpp"
+#include "source.hpp"
 #include "udiff.hpp"
 
 #include <algorithm>

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using snipcut::cutExcerpts;
 using snipcut::Excerpts;
 using snipcut::shaped;
 using snipcut::Span;
-using testing_helpers::Launch;
 using testing_helpers::shown;
-using testing_helpers::TempDir;
-using testing_helpers::writeFile;
 
 namespace snipcut {
 bool operator==(const Span& a, const Span& b) {
@@ -23,52 +22,6 @@ std::ostream& operator<<(std::ostream& out, const Span& s) {
 } // namespace snipcut
 
 namespace {
-
-// The cut in memory is snipcut's: the same bytes as code.snippet and code.lineno, or the same
-// message; and its spans add up to the excerpt's lines, the first placed by code.lineno.
-TEST(CutExcerpts, IsWhatSnipcutWrites) {
-    std::vector<testing_helpers::Source> sources = testing_helpers::runSources;
-    for (const char* example : {"greet.c", "shapes.c"}) {
-        sources.push_back(
-            {example, testing_helpers::readFile(std::string(SNIPCUT_EXAMPLES) + "/" + example)
-                          .value_or("")});
-    }
-    const std::pair<const char*, const char*> words[] = {{"B", "E"},
-                                                         {"BEGIN", "END"},
-                                                         {"AREA", "AREA_END"},
-                                                         {"PERIMETER", "PERIMETER_END"},
-                                                         {"B", "B"}};
-    for (const auto& source : sources) {
-        for (auto [start, end] : words) {
-            SCOPED_TRACE(std::string(source.name) + " " + start);
-            TempDir dir;
-            writeFile(dir / "s.c", source.bytes);
-            Launch how;
-            how.argv = {SNIPCUT_BINARY, "-start", start, "-end", end, "-file", "s.c"};
-            testing_helpers::Outcome ran = testing_helpers::runIn(dir, how);
-            Excerpts cut = cutExcerpts(dir / "s.c", start, end);
-            EXPECT_EQ(cut.text, ran.snippet.value_or("?"));
-            EXPECT_EQ(cut.lineno, ran.lineno.value_or("?"));
-            if (ran.status == 0) {
-                EXPECT_EQ(cut.error, "");
-                auto feeds =
-                    static_cast<std::int64_t>(std::count(cut.text.begin(), cut.text.end(), '\n'));
-                std::int64_t lines = 0;
-                for (const Span& span : cut.spans) {
-                    lines += span.lines;
-                }
-                EXPECT_EQ(lines, feeds);
-                if (!cut.spans.empty()) {
-                    EXPECT_EQ(std::to_string(cut.spans[0].line - 1), cut.lineno);
-                }
-            } else {
-                EXPECT_EQ(cut.error + "\n", ran.message);
-            }
-        }
-    }
-    EXPECT_EQ(cutExcerpts("/nonexistent/s.c", "B", "E").error,
-              "open /nonexistent/s.c: no such file or directory");
-}
 
 TEST(CutExcerpts, PlacesEveryExcerptInTheSource) {
     struct Row {
@@ -90,49 +43,25 @@ TEST(CutExcerpts, PlacesEveryExcerptInTheSource) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TempDir dir;
-        writeFile(dir / "s.c", row.source);
         bool same = std::string_view(row.name) == "same words alternate";
-        Excerpts cut = cutExcerpts(dir / "s.c", "B", same ? "B" : "E");
+        Excerpts cut = cutExcerpts(row.source, "B", same ? "B" : "E");
         EXPECT_EQ(cut.error, "");
         EXPECT_EQ(cut.spans, row.spans);
     }
 }
 
-// Cutting many pairs of words from one indexed source gives what cutting each from the file
-// gives, whatever lies before, between and after the excerpts.
-TEST(CutExcerpts, FromAnIndexedSourceIsTheSame) {
-    std::vector<testing_helpers::Source> sources = testing_helpers::runSources;
-    const std::vector<testing_helpers::Source> more = {
-        {"a start inside an excerpt, an end before every start",
-         "// E\n// B\nx\n// B\n// E\ny\n// E\n// B\nz\n// E\nw\n"},
-        {"markers among unicode blanks and CR",
-         "\xc2\xa0// B\xe2\x80\x83\r\nx\r\n\t// E \r\n// A\r"},
-        {"a too long line after the excerpts", "// B\nx\n// E\n" + testing_helpers::tooLong},
-        {"a too long line before them", testing_helpers::tooLong + "// B\nx\n// E\n"},
-        {"no line feed at the end", "a\n// B\nx\n// E"},
-        {"the words as prefixes of others", "// BB\n// B\n// EE\nx\n// E\n// B\n"},
-    };
-    sources.insert(sources.end(), more.begin(), more.end());
-    const std::pair<const char*, const char*> words[] = {{"B", "E"}, {"B", "B"}, {"E", "B"},
-                                                         {"A", "E"}, {"Q", "E"}, {"B", "Q"}};
-    for (const auto& source : sources) {
-        TempDir dir;
-        writeFile(dir / "s.c", source.bytes);
-        snipcut::IndexedSource indexed = snipcut::indexSource(dir / "s.c");
-        for (auto [start, end] : words) {
-            SCOPED_TRACE(std::string(source.name) + ": " + start + " " + end);
-            Excerpts want = cutExcerpts(dir / "s.c", start, end);
-            Excerpts got = cutExcerpts(indexed, start, end);
-            EXPECT_EQ(shown(got.text), shown(want.text));
-            EXPECT_EQ(got.lineno, want.lineno);
-            EXPECT_EQ(got.spans, want.spans);
-            EXPECT_EQ(got.error, want.error);
-        }
+// Bytes that are a part of a source, from a given line on, are counted as the source's lines;
+// a line too long fails the cut as it fails snipcut, wherever it lies.
+TEST(CutExcerpts, CountsAPartAsTheSourceAndTellsALineTooLong) {
+    Excerpts part = cutExcerpts("x\n// B\ny\n// E\n", 10, "B", "E");
+    EXPECT_EQ(part.lineno, "10");
+    EXPECT_EQ(part.spans, (std::vector<Span>{{11, 3, true}}));
+    EXPECT_EQ(part.text, "// ...\ny\n// ...\n");
+    for (const std::string& source :
+         {"// B\nx\n// E\n" + testing_helpers::tooLong, testing_helpers::tooLong + "// B\n"}) {
+        EXPECT_EQ(cutExcerpts(source, "B", "E").error, "snipcut: token too long");
     }
-    snipcut::IndexedSource missing = snipcut::indexSource("/nonexistent/s.c");
-    EXPECT_EQ(cutExcerpts(missing, "B", "E").error,
-              "open /nonexistent/s.c: no such file or directory");
+    EXPECT_EQ(cutExcerpts("", "B", "E").lineno, "");
 }
 
 // Shaping works on each excerpt alone, and a dedent keeps what tabs align.
@@ -194,9 +123,7 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TempDir dir;
-        writeFile(dir / "s.c", row.source);
-        Excerpts cut = cutExcerpts(dir / "s.c", "B", "E");
+        Excerpts cut = cutExcerpts(row.source, "B", "E");
         Excerpts out = shaped(cut, row.shape);
         EXPECT_EQ(shown(out.text), shown(row.text));
         EXPECT_EQ(out.spans, row.spans);
