@@ -2,12 +2,14 @@
 // the LaTeX package, the Pandoc filter and scripts.
 #include "excerpt.hpp"
 #include "options.hpp"
+#include "ranges.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
 #include "source.hpp"
 #include "spawn.hpp"
 #include "sys.hpp"
+#include "words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -40,15 +42,21 @@ constexpr std::string_view usageTail =
 
 // What the command line says, as it says it.
 struct Given {
-    std::optional<std::string> into, tabSize, tidy, serve;
+    std::optional<std::string> into, tabSize, tidy, serve, firstline, lastline, linerange, words,
+        from;
     bool withText = false, json = false, dedent = false, noMarkers = false, strict = false;
     bool kpsewhich = false, batch = false, help = false, version = false;
 };
 
-constexpr size_t optionCount = 13;
+constexpr size_t optionCount = 18;
 
 std::array<LongOption, optionCount> optionTable(Given& given) {
     return {{
+        {"--words", "TEXT",
+         "SOURCE, START and END as one text, as snipcut=\"...\" holds them: split at\n"
+         "white space that quotes or a backslash keep in a word",
+         nullptr, &given.words},
+        {"--from", "DIR", "find a relative SOURCE from DIR", nullptr, &given.from},
         {"--into", "DIR",
          "write code.snippet and code.lineno as snipcut does, and the index\n"
          "'excerpts', into DIR (made when missing); print the index",
@@ -62,6 +70,12 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--tab-size", "N", "the tab stops that --dedent expands tabs to (8)", nullptr,
          &given.tabSize},
         {"--no-markers", "", "leave out each excerpt's two // ... lines", &given.noMarkers},
+        {"--firstline", "N", "show each excerpt from its Nth line on", nullptr, &given.firstline},
+        {"--lastline", "N", "show each excerpt up to its Nth line", nullptr, &given.lastline},
+        {"--linerange", "RANGES",
+         "show the lines of each excerpt that RANGES name, such as 2-3,5,7- (in\n"
+         "place of --firstline and --lastline)",
+         nullptr, &given.linerange},
         {"--strict", "", "an excerpt whose end marker never comes is an error", &given.strict},
         {"--kpsewhich", "", "find a SOURCE without a directory as TeX does, when TEXINPUTS is set",
          &given.kpsewhich},
@@ -94,11 +108,14 @@ struct Arguments {
     std::string root;        // what --tidy tidies
     std::string requestFile; // what --serve reads
     Printed printed;
+    std::vector<LineRange> ranges;
     bool strict = false;
     bool kpsewhich = false;
     Shape shape;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
+    std::string wordsProblem;       // why --words could not be read: the cut fails with it
     int exit = -1; // set when parsing already decided the run: help, version, usage error
+    std::string usageProblem; // the usage error, when `exit` is 2
 };
 
 void say(int fd, std::string_view text) {
@@ -123,13 +140,10 @@ std::string interpret(const Given& given, Arguments& args) {
         args.mode = asked ? mode : args.mode;
     }
     if (given.tabSize) {
-        const std::string& value = *given.tabSize;
-        int size = 0;
-        auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
-        if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
-            return "--tab-size takes a number from 1 to 64, not '" + value + "'";
+        if (std::string problem = readTabSize(*given.tabSize, args.shape.tabSize);
+            !problem.empty()) {
+            return "--tab-size takes " + problem;
         }
-        args.shape.tabSize = size;
     }
     for (auto [name, value, what] : {std::tuple{"--into", &given.into, " needs a directory"},
                                      {"--tidy", &given.tidy, " needs a directory"},
@@ -137,6 +151,12 @@ std::string interpret(const Given& given, Arguments& args) {
         if (value->has_value() && (*value)->empty()) {
             return name + std::string(what);
         }
+    }
+    std::string malformed;
+    args.ranges = readRanges(given.firstline.value_or(""), given.lastline.value_or(""),
+                             given.linerange.value_or(""), malformed);
+    if (!malformed.empty()) {
+        return "--" + malformed;
     }
     args.into = given.into.value_or("");
     args.root = given.tidy.value_or("");
@@ -148,6 +168,21 @@ std::string interpret(const Given& given, Arguments& args) {
     args.printed.index = given.into.has_value() || given.withText;
     args.printed.text = given.withText;
     args.printed.json = given.json || !args.printed.index;
+    if (given.words) {
+        if (!args.words.empty() || args.mode != Mode::cut) {
+            return "--words gives SOURCE, START and END: give no other word";
+        }
+        // A malformed text is the cut's failure, told where its index goes.
+        args.words = excerptWords(*given.words, args.wordsProblem);
+        if (!args.wordsProblem.empty()) {
+            args.wordsProblem = "snipcut=\"" + *given.words + "\": " + args.wordsProblem;
+            args.words = {"", "", ""};
+        }
+    }
+    if (given.from && !given.from->empty() && *given.from != "." && args.words.size() == 3 &&
+        !args.words[0].starts_with('/') && !args.words[0].empty()) {
+        args.words[0].insert(0, *given.from + (given.from->ends_with('/') ? "" : "/"));
+    }
     switch (args.mode) {
     case Mode::cut:
         return args.words.size() == 3 ? ""
@@ -170,7 +205,8 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
     LongParse parse = parseLongOptions(std::span(argv).subspan(argv.empty() ? 0 : 1), table);
     Arguments args;
     if (!parse.error.empty()) {
-        args.exit = usageError(parse.error);
+        args.usageProblem = parse.error;
+        args.exit = 2;
         return args;
     }
     if (given.help || given.version) {
@@ -181,9 +217,8 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
         return args;
     }
     args.words = std::move(parse.words);
-    if (std::string problem = interpret(given, args); !problem.empty()) {
-        args.exit = usageError(problem);
-    }
+    args.usageProblem = interpret(given, args);
+    args.exit = args.usageProblem.empty() ? -1 : 2;
     return args;
 }
 
@@ -246,41 +281,44 @@ int tidy(const std::string& root) {
     return problems.empty() ? 0 : 1;
 }
 
-// `cut` failed when strict and its last excerpt, the only one that can, runs to the end.
-void requireEndMarker(Excerpts& cut, const std::string& source, const std::string& end) {
-    if (cut.error.empty() && !cut.spans.empty() && !cut.spans.back().closed) {
-        cut.error = source + ":" + std::to_string(cut.spans.back().line) +
-                    ": no end marker line // " + end + " after this start marker";
-    }
-}
-
 // Cuts SOURCE for START and END, and prints what `args.printed` asks for.
 int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
-    Excerpts raw = cutSourceFile(args.kpsewhich ? foundAsTex(source) : source, start, end);
-    if (args.strict) {
-        requireEndMarker(raw, source, end);
+    Run run;
+    if (!args.wordsProblem.empty()) {
+        run.cut.error = args.wordsProblem;
+    } else {
+        run.cut = cutSourceFile(args.kpsewhich ? foundAsTex(source) : source, start, end);
     }
-    Excerpts cut = shaped(raw, args.shape);
+    run.warning = missingEndMarker(run.cut, source, end);
+    if (args.strict && !run.warning.empty()) {
+        run.cut.error = std::move(run.warning);
+        run.warning.clear();
+    }
+    run.cut = shaped(run.cut, args.shape);
+    run.parts = keptParts(run.cut, args.ranges);
     if (!args.into.empty()) {
         std::string path;
-        if (FileError failed = writeRun(args.into, cut, path)) {
-            say(STDOUT_FILENO, "snipcut-excerpts 1\nerror " + describe(failed) + "\nend\n");
+        if (FileError failed = writeRun(args.into, run, path)) {
+            say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + describe(failed) + "\nend\n");
             return 1;
         }
     }
-    // Where the index is printed, a failure is told there, and standard error stays quiet.
+    const std::string& error = run.cut.error;
+    // Where the index is printed, a failure or a warning is told there, and standard error
+    // stays quiet.
     if (args.printed.index) {
         say(STDOUT_FILENO,
-            indexText(cut) + (args.printed.text && cut.error.empty() ? cut.text : ""));
-    } else if (!cut.error.empty()) {
-        say(STDERR_FILENO, cut.error + "\n");
+            indexText(run) + (args.printed.text && error.empty() ? run.cut.text : ""));
+    } else if (!error.empty() || !run.warning.empty()) {
+        say(STDERR_FILENO,
+            error.empty() ? "snipcut-excerpts: warning: " + run.warning + "\n" : error + "\n");
     }
-    if (!cut.error.empty()) {
+    if (!error.empty()) {
         return 1;
     }
     if (args.printed.json) {
-        say(STDOUT_FILENO, jsonText(cut, source, start, end));
+        say(STDOUT_FILENO, jsonText(run, source, start, end));
     }
     return 0;
 }
@@ -291,7 +329,14 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
     std::vector<std::string> argv{"snipcut-excerpts"};
     argv.insert(argv.end(), words.begin(), words.end());
     Arguments args = parseArguments(argv);
-    if (args.exit >= 0) {
+    if (args.exit == 0) {
+        return;
+    }
+    // A client reads an index for every request: one that cannot run gets a failed one.
+    if (args.exit > 0 || args.mode == Mode::serve || args.mode == Mode::batch) {
+        std::string problem =
+            args.exit > 0 ? args.usageProblem : "a request cannot ask for --serve or --batch";
+        say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + problem + "\nend\n");
         return;
     }
     std::string& dir = args.mode == Mode::tidy ? args.root : args.into;
@@ -307,7 +352,6 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
         return;
     case Mode::serve:
     case Mode::batch:
-        usageError("a request cannot ask for --serve or --batch");
         return;
     }
 }
@@ -317,8 +361,11 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
 int main(int argc, char** argv) {
     ignoreBrokenPipes();
     Arguments args = parseArguments(std::vector<std::string>(argv, argv + argc));
-    if (args.exit >= 0) {
-        return args.exit;
+    if (args.exit > 0) {
+        return usageError(args.usageProblem);
+    }
+    if (args.exit == 0) {
+        return 0;
     }
     switch (args.mode) {
     case Mode::cut:

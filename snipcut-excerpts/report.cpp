@@ -2,16 +2,34 @@
 
 namespace snipcut {
 
-std::string indexText(const Excerpts& cut) {
-    std::string out = "snipcut-excerpts 1\n";
-    if (!cut.error.empty()) {
-        return out + "error " + cut.error + "\nend\n";
+namespace {
+
+std::string lineRange(const char* kind, std::int64_t line, std::int64_t first, std::int64_t count) {
+    return std::string(kind) + " " + std::to_string(line) + " " + std::to_string(first) + " " +
+           std::to_string(first + count - 1);
+}
+
+} // namespace
+
+std::string indexText(const Run& run) {
+    std::string out = "snipcut-excerpts 2\n";
+    if (!run.cut.error.empty()) {
+        return out + "error " + run.cut.error + "\nend\n";
     }
     std::int64_t at = 1;
-    for (const Span& span : cut.spans) {
-        out += "excerpt " + std::to_string(span.line) + " " + std::to_string(at) + " " +
-               std::to_string(at + span.lines - 1) + " " + (span.closed ? "1" : "0") + "\n";
+    size_t part = 0;
+    for (size_t i = 0; i < run.cut.spans.size(); ++i) {
+        const Span& span = run.cut.spans[i];
+        out += lineRange("excerpt", span.line, at, span.lines) + (span.closed ? " 1\n" : " 0\n");
+        for (; part < run.parts.spans.size() && run.parts.excerpt[part] == i; ++part) {
+            out += lineRange("part", run.parts.spans[part].line, run.parts.first[part],
+                             run.parts.spans[part].lines) +
+                   "\n";
+        }
         at += span.lines;
+    }
+    if (!run.warning.empty()) {
+        out += "warning " + run.warning + "\n";
     }
     return out + "end\n";
 }
@@ -94,8 +112,9 @@ void appendString(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string jsonText(const Excerpts& cut, std::string_view source, std::string_view start,
+std::string jsonText(const Run& run, std::string_view source, std::string_view start,
                      std::string_view end) {
+    const Excerpts& cut = run.cut;
     std::string out = "{\"source\": ";
     appendString(out, source);
     out += ", \"start\": ";
@@ -116,7 +135,17 @@ std::string jsonText(const Excerpts& cut, std::string_view source, std::string_v
                ", \"lines\": " + std::to_string(span.lines) +
                ", \"closed\": " + (span.closed ? "true" : "false") + ", \"text\": ";
         appendString(out, rest.substr(0, length));
-        out += "}";
+        out += ", \"parts\": [";
+        const char* comma = "";
+        for (size_t part = 0; part < run.parts.spans.size(); ++part) {
+            if (run.parts.excerpt[part] == i) {
+                out += comma;
+                out += "{\"line\": " + std::to_string(run.parts.spans[part].line) +
+                       ", \"lines\": " + std::to_string(run.parts.spans[part].lines) + "}";
+                comma = ", ";
+            }
+        }
+        out += "]}";
         rest.remove_prefix(length);
     }
     return out + "]}\n";

@@ -48,12 +48,14 @@ bool isRun(int fd) {
     if (index < 0) {
         return false;
     }
-    constexpr std::string_view format = "snipcut-excerpts 1\n";
-    char head[format.size()];
+    // Runs of every version of the index, older ones too.
+    constexpr std::string_view format = "snipcut-excerpts ";
+    char head[format.size() + 2];
     ssize_t got = read(index, head, sizeof head);
     close(index);
-    return got == static_cast<ssize_t>(format.size()) &&
-           std::string_view(head, format.size()) == format;
+    std::string_view read(head, got > 0 ? static_cast<size_t>(got) : 0);
+    return read.size() == sizeof head && read.starts_with(format) &&
+           (read[format.size()] == '1' || read[format.size()] == '2') && read.back() == '\n';
 }
 
 // Removes the files of the run `name` in the directory open as `rootFd`, if it is one:
@@ -78,7 +80,8 @@ bool emptyRun(int rootFd, const std::string& root, const std::string& name,
 
 } // namespace
 
-FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path) {
+FileError writeRun(const std::string& dir, const Run& run, std::string& path) {
+    const Excerpts& cut = run.cut;
     path = dir;
     if (FileError failed = makeDirectories(dir)) {
         return failed;
@@ -96,7 +99,7 @@ FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& pat
     if (FileError failed = writeFileIn(dir, "numbered", numberedText(cut), path)) {
         return failed;
     }
-    return writeFileIn(dir, "excerpts", indexText(cut), path);
+    return writeFileIn(dir, "excerpts", indexText(run), path);
 }
 
 std::vector<std::string> tidyRuns(const std::string& root, const std::vector<std::string>& keep) {

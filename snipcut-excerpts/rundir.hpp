@@ -2,7 +2,7 @@
 // the tidy that removes the runs a build no longer uses.
 #pragma once
 
-#include "excerpt.hpp"
+#include "report.hpp"
 #include "sys.hpp"
 
 #include <string>
@@ -11,10 +11,10 @@
 namespace snipcut {
 
 /// Writes code.snippet, code.lineno, the excerpts at their source lines `numbered` and the
-/// index `excerpts` of `cut` into `dir`, made with
+/// index `excerpts` of `run` into `dir`, made with
 /// its parents when missing. The index goes last and is removed first, so that a whole index
 /// stands for a whole run. On failure, `path` names the file that failed.
-FileError writeRun(const std::string& dir, const Excerpts& cut, std::string& path);
+FileError writeRun(const std::string& dir, const Run& run, std::string& path);
 
 /// In `root`, removes each run directory (one that holds an index made by writeRun) whose name
 /// is not in `keep`, nor begins with an entry of it that ends in "-": the files writeRun

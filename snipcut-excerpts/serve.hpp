@@ -8,7 +8,8 @@ namespace snipcut {
 
 /// Runs one request: the words of a command line, and the directory that the request file is
 /// in ("" or ending in "/"), which a relative directory of the request is taken from.
-using RequestHandler = void (*)(const std::vector<std::string>& words, const std::string& directory);
+using RequestHandler = void (*)(const std::vector<std::string>& words,
+                                const std::string& directory);
 
 /// Serves the requests that a client writes, one at a time, to a plain file:
 ///

@@ -23,8 +23,8 @@ for program in snipcut snipcut-excerpts snipcut-md; do
     dir=$top/$program
     # snipcut's help is Go's flag listing, which leaves out -help; the others list --help.
     help=$("$bindir/$program" --help 2>&1 | grep -oE '^  --?[a-z][a-z-]*' | names)
-    page=$(sed -nE 's/^\.It Fl (\\-)?([a-z][a-z-]*).*/\2/p' "$dir/$program.1" | names |
-        grep -vxE 'h|help' || true)
+    page=$(grep -E '^\.It Fl ' "$dir/$program.1" | grep -oE 'Fl (\\-)?[a-z][a-z-]*' |
+        sed -E 's/^Fl (\\-)?//' | names | grep -vxE 'h|help' || true)
     bash=$(tr '\n' ' ' <"$dir/completions/$program.bash" | grep -oE "compgen -W '[^']*'" |
         grep -oE -- "[ ']--?[a-z][a-z-]*" | tr -d " '" | names)
     zsh=$(grep -oE -- "'(\([^)]*\))?--?[a-z][a-z-]*\[" "$dir/completions/$program.zsh" |

@@ -184,46 +184,6 @@ local function warn(where, message)
   io.stderr:write('snipcut.lua: ', where, ': warning: ', message, '\n')
 end
 
--- The words of an attribute: split at white space, which quotes ('...' or "...") or a
--- backslash before it keep in a word. Answers nil and the reason for a malformed one.
-local function split(value)
-  local words, word, quote, escaped, any = {}, {}, nil, false, false
-  for char in value:gmatch('.') do
-    if escaped then
-      word[#word + 1], escaped = char, false
-    elseif char == '\\' and quote ~= "'" then
-      escaped, any = true, true
-    elseif quote then
-      if char == quote then
-        quote = nil
-      else
-        word[#word + 1] = char
-      end
-    elseif char == "'" or char == '"' then
-      quote, any = char, true
-    elseif char:match('%s') then
-      if any then
-        words[#words + 1], word, any = table.concat(word), {}, false
-      end
-    else
-      word[#word + 1], any = char, true
-    end
-  end
-  if quote then
-    return nil, 'the quote ' .. quote .. ' is never closed'
-  end
-  if escaped then
-    return nil, 'a backslash ends it'
-  end
-  if any then
-    words[#words + 1] = table.concat(word)
-  end
-  if #words ~= 3 then
-    return nil, 'expected snipcut="SOURCE START END", found ' .. #words .. ' words'
-  end
-  return words
-end
-
 -- A request of snipcut-excerpts --batch: its number, its count of words, the words.
 local function request(number, args)
   local lines = { 'snipcut-excerpts request ' .. number, tostring(#args) }
@@ -241,7 +201,7 @@ local function runAll(requests)
   local answers, at = {}, 1
   while at <= #output do
     -- An index, as many lines of text as it names, and the line that ends the answer.
-    local index, after = output:match('^(snipcut%-excerpts 1\n.-end\n)()', at)
+    local index, after = output:match('^(snipcut%-excerpts 2\n.-end\n)()', at)
     if not index then
       break
     end
@@ -271,12 +231,13 @@ local function runAll(requests)
     (' could not run: ' .. tostring(result)))
 end
 
--- The excerpts of one answer, or nil and the failed cut's message.
+-- The excerpts of one answer and its warning, or nil and the failed cut's message.
 local function excerpts(answer)
   local error = answer.index:match('\nerror ([^\n]*)\n')
   if error then
     return nil, error
   end
+  local warning = answer.index:match('\nwarning ([^\n]*)\n')
   local found = {}
   for line, first, last, closed in answer.index:gmatch('\nexcerpt (%d+) (%d+) (%d+) ([01])') do
     found[#found + 1] = { line = tonumber(line), first = tonumber(first),
@@ -289,7 +250,7 @@ local function excerpts(answer)
   for _, excerpt in ipairs(found) do
     excerpt.text = table.concat({ table.unpack(lines, excerpt.first, excerpt.last) }, '\n')
   end
-  return found
+  return found, warning
 end
 
 local function where(block, at)
@@ -314,24 +275,10 @@ local function prepare(block, at)
   end
   local here = where(block, at)
   local value = block.attributes.snipcut
-  local words, malformed = split(value)
-  if not words then
-    return fail(here, 'snipcut="' .. value .. '": ' .. malformed)
-  end
-  local source, start, stop = words[1], words[2], words[3]
-  if source == '' then
-    return fail(here, 'snipcut="' .. value .. '": the source is empty')
-  end
-  for _, word in ipairs(words) do
-    if word:find('[\r\n]') then
-      return fail(here, 'snipcut="' .. value .. '": a word holds a line end')
-    end
-  end
-  local base = at.directory or '.'
-  local path = source
-  if not pandoc.path.is_absolute(source) then
-    path = pandoc.path.normalize(pandoc.path.join({ pandoc.system.get_working_directory(), base,
-      source }))
+  -- The program splits the value into its words, as snipcut-md does; a request carries no
+  -- line end inside a word.
+  if value:find('[\r\n]') then
+    return fail(here, 'snipcut="' .. value .. '": a word holds a line end')
   end
   local args = { '--with-text' }
   if flag(block.attributes.dedent, settings.dedent) then
@@ -341,36 +288,28 @@ local function prepare(block, at)
   if not flag(block.attributes.markers, settings.markers) then
     args[#args + 1] = '--no-markers'
   end
-  for _, word in ipairs({ '--', path, start, stop }) do
+  if flag(block.attributes.strict, settings.strict) then
+    args[#args + 1] = '--strict'
+  end
+  for _, word in ipairs({ '--from', at.directory or '.', '--words', value }) do
     args[#args + 1] = word
   end
-  return { block = block, here = here, args = args, source = source, start = start,
-    stop = stop, base = base, path = path, strict = flag(block.attributes.strict, settings.strict),
+  return { block = block, here = here, args = args, value = value,
     numbers = flag(block.attributes.numbers, settings.numbers) }
 end
 
 -- The blocks that a block's excerpts become, or nil once its failure is told.
 local function fill(job, answer)
   local block, here = job.block, job.here
-  local parts, failure = excerpts(answer)
+  local parts, said = excerpts(answer)
   if not parts then
-    if failure:find('^open ') and job.base ~= '.' then
-      failure = failure .. ' (' .. job.source .. ' is relative to ' .. job.base .. ')'
-    end
-    return fail(here, failure)
+    return fail(here, said)
   end
   if #parts == 0 then
-    return fail(here, 'no excerpt between "// ' .. job.start .. '" and "// ' .. job.stop ..
-      '" in ' .. job.path)
+    return fail(here, 'snipcut="' .. job.value .. '": no excerpt lies between its two words')
   end
-  local last = parts[#parts]
-  if not last.closed then
-    local message = 'no end marker "// ' .. job.stop .. '" follows the excerpt of ' .. job.source ..
-      ' that starts at its line ' .. last.line .. ': the block runs to the end of the file'
-    if job.strict then
-      return fail(here, message)
-    end
-    warn(here, message)
+  if said then
+    warn(here, said)
   end
 
   local result, texts = {}, {}
@@ -396,7 +335,8 @@ local function fill(job, answer)
   end
   -- A block filled by hand or by an earlier tool is fine while it holds the excerpt.
   if block.text ~= '' and block.text:gsub('\n$', '') ~= table.concat(texts, '\n') then
-    warn(here, 'the text written in the block is replaced by the excerpt of ' .. job.source)
+    warn(here, 'the text written in the block is replaced by the excerpt that snipcut="' ..
+      job.value .. '" names')
   end
   return result
 end

@@ -3,6 +3,7 @@
 #include "linereader.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 #include <string>
 
@@ -34,6 +35,25 @@ Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_
 
 Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end) {
     return cutExcerpts(source, 1, start, end);
+}
+
+std::string readTabSize(std::string_view value, int& size) {
+    int read = 0;
+    auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), read);
+    if (err != std::errc() || end != value.data() + value.size() || read < 1 || read > 64) {
+        return "a number from 1 to 64, not '" + std::string(value) + "'";
+    }
+    size = read;
+    return "";
+}
+
+std::string missingEndMarker(const Excerpts& cut, std::string_view source, std::string_view end) {
+    if (cut.spans.empty() || cut.spans.back().closed) {
+        return "";
+    }
+    return "no end marker // " + std::string(end) + " follows the excerpt of " +
+           std::string(source) + " that starts at its line " +
+           std::to_string(cut.spans.back().line) + ": it runs to the end of the file";
 }
 
 namespace {

@@ -30,12 +30,21 @@ Excerpts cutExcerpts(std::string_view source, std::string_view start, std::strin
 Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
                      std::string_view end);
 
+/// The message for the last excerpt of `cut`, the only one that can, running to the end of
+/// the source for want of its end marker, naming the source `source` and the word `end`; ""
+/// when it does not.
+std::string missingEndMarker(const Excerpts& cut, std::string_view source, std::string_view end);
+
 /// How a listing shows each excerpt.
 struct Shape {
     bool markers = true; // keep its "// ..." lines
     bool dedent = false; // remove the indentation its lines share
     int tabSize = 8;     // the tab stops a dedent expands tabs to, so that alignment stays
 };
+
+/// Reads a tab size, a number from 1 to 64, into `size`; answers "" or what it takes, "a number
+/// from 1 to 64, not 'VALUE'".
+std::string readTabSize(std::string_view value, int& size);
 
 /// `cut` shaped excerpt by excerpt: without the marker lines it does not keep (a span's `line`
 /// then names its first kept line), dedented. `lineno` stays snipcut's.

@@ -4,6 +4,7 @@
 #include "markdown.hpp"
 #include "source.hpp"
 #include "udiff.hpp"
+#include "words.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -107,12 +108,9 @@ std::string setShape(Shape& shape, std::string_view key, std::string_view value,
     } else if (key == "markers") {
         shape.markers = yes;
     } else if (key == "tabsize") {
-        int size = 0;
-        auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), size);
-        if (err != std::errc() || end != value.data() + value.size() || size < 1 || size > 64) {
-            return "tabsize takes a number from 1 to 64, not '" + std::string(value) + "'";
+        if (std::string problem = readTabSize(value, shape.tabSize); !problem.empty()) {
+            return "tabsize takes " + problem;
         }
-        shape.tabSize = size;
     }
     return "";
 }
@@ -229,58 +227,6 @@ struct Planned {
 
 } // namespace
 
-std::vector<std::string> directiveWords(std::string_view value, std::string& malformed,
-                                        size_t atLeast) {
-    std::vector<std::string> words;
-    std::string word;
-    char quote = 0;
-    bool escaped = false;
-    bool any = false;
-    for (char c : value) {
-        if (escaped) {
-            word += c;
-            escaped = false;
-        } else if (c == '\\' && quote != '\'') {
-            escaped = any = true;
-        } else if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            } else {
-                word += c;
-            }
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            any = true;
-        } else if (isBlank(c) || c == '\n' || c == '\r') {
-            if (any) {
-                words.push_back(word);
-                word.clear();
-                any = false;
-            }
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (quote != 0) {
-        malformed = std::string("the quote ") + quote + " is never closed";
-        return {};
-    }
-    if (escaped) {
-        malformed = "a backslash ends it";
-        return {};
-    }
-    if (any) {
-        words.push_back(word);
-    }
-    if (atLeast != 0 ? words.size() < atLeast : words.size() != 3) {
-        malformed = "expected snipcut=\"SOURCE START END\", found " + std::to_string(words.size()) +
-                    (words.size() == 1 ? " word" : " words");
-        return {};
-    }
-    return words;
-}
-
 namespace {
 
 // The sources a document names, each read once, and the excerpts cut from them, each cut once
@@ -373,12 +319,10 @@ std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::str
 // marker; a warning, or with `strict` an error, when it did not.
 bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int line, bool strict,
              Updated& result) {
-    if (cut.spans.back().closed) {
+    std::string message = missingEndMarker(cut, words[0], words[2]);
+    if (message.empty()) {
         return true;
     }
-    std::string message = "no end marker // " + words[2] + " follows the excerpt of " + words[0] +
-                          " that starts at its line " + std::to_string(cut.spans.back().line) +
-                          ": the block runs to the end of the file";
     (strict ? result.errors : result.warnings).push_back({line, message});
     return false;
 }
@@ -450,7 +394,7 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
         return false;
     }
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
-    words = malformed.empty() ? directiveWords(line ? *line : *value, malformed, line ? 3 : 0)
+    words = malformed.empty() ? excerptWords(line ? *line : *value, malformed, line ? 3 : 0)
                               : std::vector<std::string>{};
     shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
     if (!malformed.empty()) {

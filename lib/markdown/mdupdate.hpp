@@ -37,10 +37,4 @@ struct Updated {
 /// each source cut once however many blocks name it.
 Updated updateDocument(std::string_view doc, const std::string& dir, bool strict = false);
 
-/// The words of a snipcut attribute's value, split at white space that quotes ('...', "...")
-/// or a backslash do not keep in a word; an empty list and the reason when it is malformed:
-/// other than three words, or fewer than `atLeast` when that is given.
-std::vector<std::string> directiveWords(std::string_view value, std::string& malformed,
-                                        size_t atLeast = 0);
-
 } // namespace snipcut

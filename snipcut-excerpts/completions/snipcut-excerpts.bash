@@ -4,7 +4,7 @@ _snipcut_excerpts() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $prev in
-    --into | --tidy)
+    --into | --tidy | --from)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
@@ -14,13 +14,13 @@ _snipcut_excerpts() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --tab-size)
+    --tab-size | --firstline | --lastline | --linerange | --words)
         return
         ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--into --with-text --json --dedent --tab-size
-            --no-markers --strict --kpsewhich --tidy --serve --batch --help --version --' \
+        mapfile -t COMPREPLY < <(compgen -W '--words --from --into --with-text --json --dedent --tab-size
+            --no-markers --firstline --lastline --linerange --strict --kpsewhich --tidy --serve --batch --help --version --' \
             -- "$cur")
         return
     fi

@@ -55,6 +55,11 @@ for line in '6 // ...' '7 for (int i = 1; i < argc; i++)' '8 printf("Hello, %s!\
     check "the book shows '$line'" has "$text" "$line"
 done
 
+# A directory that make filled: listings keeps the ranges of its lines, numbered as in the source.
+latex "$work/examples" "" 'A\snipcutinput[firstline=2,lastline=3]{out/greet-loop}B\snipcutinput[linerange={1,4-}]{out/greet-loop}C'
+check "snipcutinput keeps a range of the excerpt's lines" has "$(pdftext "$work/examples/doc.pdf" | grep -v '^$' | tr '\n' '|')" \
+    'A|7 for (int i = 1; i < argc; i++)|8 printf("Hello, %s!\n", argv[i]);|B|6 // ...|9 // ...|C'
+
 (cd "$work/examples/book" && native book.md >"$work/book.native" 2>&1)
 tree=$(cat "$work/book.native")
 check "the filter numbers the loop" has "$tree" \
@@ -103,7 +108,7 @@ check "LaTeX: with snipcut's message" has "$(said "$dir/doc.out")" 'cutting long
 printf '```{.c snipcut="nosuch.c A B"}\n```\n' >"$dir/missing.md"
 out=$(cd "$dir" && pandoc --lua-filter "$filter" -t native missing.md 2>&1)
 check "Markdown: a missing source fails" test $? -ne 0
-check "Markdown: with snipcut's message, naming the file and line" has "$out" "snipcut.lua: missing.md:1: open $dir/nosuch.c: no such file or directory"
+check "Markdown: with snipcut's message, naming the file and line" has "$out" "snipcut.lua: missing.md:1: open nosuch.c: no such file or directory"
 printf '```{#two .c snipcut="a.c B"}\n```\n' >"$dir/bad.md"
 out=$(cd "$dir" && pandoc --lua-filter "$filter" -t native bad.md 2>&1)
 check "Markdown: a malformed attribute fails" test $? -ne 0
@@ -156,10 +161,10 @@ check "dedent keeps the numbers, and ranges count each excerpt's lines" has "$te
 latex "$dir" -shell-escape 'M\snipcutlisting{two.c}{X}{Z}'
 check "a missing end marker passes" test $? -eq 0
 check "with a warning naming the source, the marker and the line" has "$(said "$dir/doc.out")" \
-    "Package snipcut Warning: no end marker '// Z' follows the excerpt of two.c that starts at its line 2: the listing runs to the end of the file on line 5"
+    "Package snipcut Warning: no end marker // Z follows the excerpt of two.c that starts at its line 2: it runs to the end of the file on line 5"
 latex "$dir" -shell-escape '\snipcutset{strict}\snipcutlisting{two.c}{X}{Z}\snipcutlisting{nosuch.c}{A}{B}AFTER\snipcutlisting{greet.c}{BEGIN}{END}'
 check "strict makes it an error" test $? -ne 0
-check "naming it" has "$(said "$dir/doc.out")" "Package snipcut Error: no end marker '// Z'"
+check "naming it" has "$(said "$dir/doc.out")" "Package snipcut Error: cutting two.c failed: no end marker // Z follows the excerpt of two.c"
 check "every failure is reported in one pass" has "$(said "$dir/doc.out")" 'cannot find the source nosuch.c'
 check "and the rest is typeset" has "$(pdftext "$dir/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
 latex "$dir" -shell-escape '\snipcutlisting{}{A}{B}'
@@ -225,7 +230,7 @@ check "a program set after the first cut cuts what follows" test "$(cat "$COUNT"
 # An empty word is a word like any other: the listings after it are their own.
 latex "$dir" -shell-escape '\snipcutlisting{two.c}{}{Y}S\snipcutlisting{two.c}{X}{}T\snipcutlisting{greet.c}{BEGIN}{END}'
 check "an empty word fails its own listing" has "$(said "$dir/doc.out")" "snipcut found no excerpt between '// ' and '// Y' in two.c"
-check "an empty end word runs to the end" has "$(said "$dir/doc.out")" "no end marker '// ' follows the excerpt of two.c that starts at its line 2"
+check "an empty end word runs to the end" has "$(said "$dir/doc.out")" "no end marker // follows the excerpt of two.c that starts at its line 2"
 check "the listings after them show what they ask for" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|'
 check "the listing after them too" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'T|6 // ...|7 for (int i = 1; i < argc; i++)|'
 # A server killed between two listings, or one that crashes: TeX finds its pipe at its end and
@@ -480,14 +485,14 @@ err=$(cat "$dir/err")
 check "filter: the block's own startFrom wins" has "$tree" 'CodeBlock ( "t" , [ "c" , "numberLines" ] , [ ( "startFrom" , "100" ) ] ) "// ...\none\n// ..."'
 check "filter: each excerpt is a block numbered from its own line, dedented" has "$tree" 'CodeBlock ( "" , [ "c" , "numberLines" ] , [ ( "startFrom" , "7" ) ] ) "// ...\ntwo\n three\n// ..."'
 check "filter: numbers=false numbers nothing" has "$tree" 'CodeBlock ( "" , [ "c" ] , [] ) " // ...'
-check "filter: text written in the block is not replaced silently" has "$err" 'snipcut.lua: docs/a.md:5 (#t): warning: the text written in the block is replaced by the excerpt of two.c'
-check "filter: a missing end marker is a warning" has "$err" 'snipcut.lua: docs/a.md:12: warning: no end marker "// Z" follows the excerpt of two.c that starts at its line 2'
+check "filter: text written in the block is not replaced silently" has "$err" 'snipcut.lua: docs/a.md:5 (#t): warning: the text written in the block is replaced by the excerpt that snipcut="two.c X Y" names'
+check "filter: a missing end marker is a warning" has "$err" 'snipcut.lua: docs/a.md:12: warning: no end marker // Z follows the excerpt of docs/two.c that starts at its line 2: it runs to the end of the file'
 printf '%s\n' '# t' '' '```{.c snipcut="two.c X Z" strict=""}' '```' >"$dir/docs/strict.md"
 out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/strict.md 2>&1)
-check "filter: strict fails" has "$out" 'snipcut.lua: docs/strict.md:3: no end marker'
+check "filter: strict fails" has "$out" 'snipcut.lua: docs/strict.md:3: no end marker // Z follows the excerpt of docs/two.c'
 printf '%s\n' '```{.c snipcut="nosuch.c X Y"}' '```' >"$dir/docs/missing.md"
 out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/missing.md 2>&1)
-check "filter: says where it looked" has "$out" "snipcut.lua: docs/missing.md:1: open $dir/docs/nosuch.c: no such file or directory (nosuch.c is relative to docs)"
+check "filter: says where it looked" has "$out" "snipcut.lua: docs/missing.md:1: open docs/nosuch.c: no such file or directory"
 printf '%s\n' "\`\`\`{.c snipcut=\"'two.c X Y\"}" '```' >"$dir/docs/quote.md"
 out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/quote.md 2>&1)
 check "filter: an unclosed quote is named" has "$out" "snipcut.lua: docs/quote.md:1: snipcut=\"'two.c X Y\": the quote ' is never closed"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using snipcut::Excerpts;
+using snipcut::LineRange;
 
 namespace {
 
@@ -11,49 +12,75 @@ TEST(Report, IndexJsonAndNumberedText) {
         const char* name;
         Excerpts cut;
         std::string index, json, numbered;
+        std::vector<LineRange> ranges = {LineRange{}};
+        std::string warning;
     };
     const std::string head = "{\"source\": \"a.c\", \"start\": \"B\", \"end\": \"E\", ";
     const Row rows[] = {
         {"no excerpt",
          {"", "", {}, ""},
-         "snipcut-excerpts 1\nend\n",
+         "snipcut-excerpts 2\nend\n",
          head + "\"lineno\": null, \"excerpts\": []}\n",
+         "",
+         {LineRange{}},
          ""},
         {"two, the last open",
          {"// ...\nx\n// ...\n// ...\n", "4", {{5, 3, true}, {9, 1, false}}, ""},
-         "snipcut-excerpts 1\nexcerpt 5 1 3 1\nexcerpt 9 4 4 0\nend\n",
+         "snipcut-excerpts 2\nexcerpt 5 1 3 1\npart 5 1 3\nexcerpt 9 4 4 0\npart 9 4 4\n"
+         "warning the last one is open\nend\n",
          head + "\"lineno\": 4, \"excerpts\": [{\"line\": 5, \"lines\": 3, \"closed\": true, "
-                "\"text\": \"// ...\\nx\\n// ...\\n\"}, {\"line\": 9, \"lines\": 1, \"closed\": "
-                "false, \"text\": \"// ...\\n\"}]}\n",
-         "\n\n\n\n// ...\nx\n// ...\n\n// ...\n"},
+                "\"text\": \"// ...\\nx\\n// ...\\n\", \"parts\": [{\"line\": 5, \"lines\": 3}]}, "
+                "{\"line\": 9, \"lines\": 1, \"closed\": false, \"text\": \"// ...\\n\", "
+                "\"parts\": [{\"line\": 9, \"lines\": 1}]}]}\n",
+         "\n\n\n\n// ...\nx\n// ...\n\n// ...\n",
+         {LineRange{}},
+         "the last one is open"},
+        {"two ranges, one past the first excerpt's end",
+         {"a\nb\nc\nd\n", "0", {{1, 3, true}, {7, 1, true}}, ""},
+         "snipcut-excerpts 2\nexcerpt 1 1 3 1\npart 2 2 2\npart 3 3 3\nexcerpt 7 4 4 1\nend\n",
+         head + "\"lineno\": 0, \"excerpts\": [{\"line\": 1, \"lines\": 3, \"closed\": true, "
+                "\"text\": \"a\\nb\\nc\\n\", \"parts\": [{\"line\": 2, \"lines\": 1}, {\"line\": "
+                "3, \"lines\": 1}]}, {\"line\": 7, \"lines\": 1, \"closed\": true, \"text\": "
+                "\"d\\n\", \"parts\": []}]}\n",
+         "a\nb\nc\n\n\n\nd\n",
+         {{2, 2}, {3, 9}},
+         ""},
         {"an excerpt that shows no line",
          {"", "0", {{2, 0, true}}, ""},
-         "snipcut-excerpts 1\nexcerpt 2 1 0 1\nend\n",
+         "snipcut-excerpts 2\nexcerpt 2 1 0 1\nend\n",
          head + "\"lineno\": 0, \"excerpts\": [{\"line\": 2, \"lines\": 0, \"closed\": true, "
-                "\"text\": \"\"}]}\n",
+                "\"text\": \"\", \"parts\": []}]}\n",
+         "",
+         {LineRange{}},
          ""},
         {"escapes, UTF-8 kept, other bytes replaced",
          {"\"\\\t\r\x01\x7f\xc3\xa9\xe2\x80\xa8\xc3\xed\xa0\x80\xf4\x90\x80\x80\n",
           "0",
           {{1, 1, false}},
           ""},
-         "snipcut-excerpts 1\nexcerpt 1 1 1 0\nend\n",
+         "snipcut-excerpts 2\nexcerpt 1 1 1 0\npart 1 1 1\nend\n",
          head + "\"lineno\": 0, \"excerpts\": [{\"line\": 1, \"lines\": 1, \"closed\": false, "
                 "\"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
-                "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\"}]}\n",
-         "\"\\\t\r\x01\x7f\xc3\xa9\xe2\x80\xa8\xc3\xed\xa0\x80\xf4\x90\x80\x80\n"},
+                "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\", \"parts\": [{\"line\": 1, \"lines\": "
+                "1}]}]}\n",
+         "\"\\\t\r\x01\x7f\xc3\xa9\xe2\x80\xa8\xc3\xed\xa0\x80\xf4\x90\x80\x80\n",
+         {LineRange{}},
+         ""},
         {"a failed cut",
          {"", "", {}, "open a.c: no such file or directory"},
-         "snipcut-excerpts 1\nerror open a.c: no such file or directory\nend\n",
+         "snipcut-excerpts 2\nerror open a.c: no such file or directory\nend\n",
          "",
+         "",
+         {LineRange{}},
          ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(snipcut::indexText(row.cut), row.index);
+        const snipcut::Run run{row.cut, snipcut::keptParts(row.cut, row.ranges), row.warning};
+        EXPECT_EQ(snipcut::indexText(run), row.index);
         EXPECT_EQ(snipcut::numberedText(row.cut), row.numbered);
         if (!row.json.empty()) {
-            EXPECT_EQ(snipcut::jsonText(row.cut, "a.c", "B", "E"), row.json);
+            EXPECT_EQ(snipcut::jsonText(run, "a.c", "B", "E"), row.json);
         }
     }
 }

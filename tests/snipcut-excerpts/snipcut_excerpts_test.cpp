@@ -15,6 +15,9 @@ namespace {
 const std::string tool = SNIPCUT_EXCERPTS_BINARY;
 const std::string usage = "Try 'snipcut-excerpts --help'.\n";
 const std::string source = "x\n\t// A\n\tone\n\t// B\n\t// A\n\ttwo\n";
+// What is said of its last excerpt, whose end marker never comes.
+const std::string warning = "no end marker // B follows the excerpt of s.c that starts at its line "
+                            "5: it runs to the end of the file";
 
 TEST(SnipcutExcerpts, PrintsWritesAndSays) {
     struct Row {
@@ -24,14 +27,17 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         std::string out, err;
         std::map<std::string, std::string> files; // in the directory of the run
     };
-    const std::string index = "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n";
+    const std::string index =
+        "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+        warning + "\nend\n";
     const std::string json =
         "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"lineno\": 1, \"excerpts\": "
         "[{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
-        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\"}, {\"line\": 5, \"lines\": 2, \"closed\": false, "
-        "\"text\": \"\\t// ...\\n\\ttwo\\n\"}]}\n";
+        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}, "
+        "{\"line\": 5, \"lines\": 2, \"closed\": false, \"text\": \"\\t// ...\\n\\ttwo\\n\", "
+        "\"parts\": [{\"line\": 5, \"lines\": 2}]}]}\n";
     const Row rows[] = {
-        {"JSON", {"s.c", "A", "B"}, 0, json, "", {}},
+        {"JSON", {"s.c", "A", "B"}, 0, json, "snipcut-excerpts: warning: " + warning + "\n", {}},
         {"into a directory made with its parents",
          {"--into", "run/a", "s.c", "A", "B"},
          0,
@@ -50,7 +56,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"shaped",
          {"--into", "run", "--no-markers", "--dedent", "--tab-size=4", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 1\nexcerpt 3 1 1 1\nexcerpt 6 2 2 0\nend\n",
+         "snipcut-excerpts 2\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 2\nwarning " +
+             warning + "\nend\n",
          "",
          {{"run/code.snippet", "one\ntwo\n"},
           {"run/code.lineno", "1"},
@@ -58,7 +65,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"strict",
          {"--into", "run", "--strict", "s.c", "A", "B"},
          1,
-         "snipcut-excerpts 1\nerror s.c:5: no end marker line // B after this start marker\nend\n",
+         "snipcut-excerpts 2\nerror " + warning + "\nend\n",
          "",
          {}},
         {"no excerpt",
@@ -71,26 +78,27 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"a missing source",
          {"--into", "run", "nosuch.c", "A", "B"},
          1,
-         "snipcut-excerpts 1\nerror open nosuch.c: no such file or directory\nend\n",
+         "snipcut-excerpts 2\nerror open nosuch.c: no such file or directory\nend\n",
          "",
          {{"run/code.snippet", ""}}},
         {"a directory it cannot make",
          {"--into", "s.c/run", "s.c", "A", "B"},
          1,
-         "snipcut-excerpts 1\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
+         "snipcut-excerpts 2\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
              "\nend\n",
          "",
          {}},
         {"the index and the text",
          {"--with-text", "--no-markers", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 1\nexcerpt 3 1 1 1\nexcerpt 6 2 2 0\nend\n\tone\n\ttwo\n",
+         "snipcut-excerpts 2\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 2\nwarning " +
+             warning + "\nend\n\tone\n\ttwo\n",
          "",
          {}},
         {"the index with a failure",
          {"--with-text", "nosuch.c", "A", "B"},
          1,
-         "snipcut-excerpts 1\nerror open nosuch.c: no such file or directory\nend\n",
+         "snipcut-excerpts 2\nerror open nosuch.c: no such file or directory\nend\n",
          "",
          {}},
         {"-- ends the options",
@@ -122,6 +130,19 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          2,
          "",
          "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
+         {}},
+        {"ranges of each excerpt's lines",
+         {"--with-text", "--linerange", "2-", "s.c", "A", "B"},
+         0,
+         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 5\nwarning " +
+             warning + "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n",
+         "",
+         {}},
+        {"a range that is none",
+         {"--firstline=0", "s.c", "A", "B"},
+         2,
+         "",
+         "snipcut-excerpts: --firstline=0 is not a line number\n" + usage,
          {}},
         {"a value to a switch",
          {"--json=yes", "s.c", "A", "B"},
@@ -180,7 +201,7 @@ TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
     std::filesystem::rename(dir.path / "run/code.lineno.d", dir.path / "run/code.lineno");
     Result r = launch(how);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "snipcut-excerpts 1\nerror open run/code.lineno: " +
+    EXPECT_EQ(r.out, "snipcut-excerpts 2\nerror open run/code.lineno: " +
                          testing_helpers::reasonText(EISDIR) + "\nend\n");
     EXPECT_FALSE(readFile(dir / "run/excerpts"));
 }
@@ -246,6 +267,10 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
               "\n"
+              "  --words TEXT    SOURCE, START and END as one text, as snipcut=\"...\" holds "
+              "them: split at\n"
+              "                  white space that quotes or a backslash keep in a word\n"
+              "  --from DIR      find a relative SOURCE from DIR\n"
               "  --into DIR      write code.snippet and code.lineno as snipcut does, and the "
               "index\n"
               "                  'excerpts', into DIR (made when missing); print the index\n"
@@ -256,6 +281,12 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "  --dedent        remove the indentation that each excerpt's lines share\n"
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
+              "  --firstline N   show each excerpt from its Nth line on\n"
+              "  --lastline N    show each excerpt up to its Nth line\n"
+              "  --linerange RANGES\n"
+              "                  show the lines of each excerpt that RANGES name, such as 2-3,5,7- "
+              "(in\n"
+              "                  place of --firstline and --lastline)\n"
               "  --strict        an excerpt whose end marker never comes is an error\n"
               "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS "
               "is set\n"
@@ -335,19 +366,30 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     const Row rows[] = {
         {"a cut into a directory beside the file",
          request("1", {"--into", "run", "--", "s.c", "A", "B"}),
-         "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\nsnipcut-excerpts ready 1\n"},
+         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+             warning + "\nend\nsnipcut-excerpts ready 1\n"},
         {"an empty word, counted", request("2", {"--into", "none", "s.c", "", "B"}),
-         "snipcut-excerpts 1\nend\nsnipcut-excerpts ready 2\n"},
+         "snipcut-excerpts 2\nend\nsnipcut-excerpts ready 2\n"},
         {"words that are not what was counted", request("3", {"s.c", "A\nB"}),
          "snipcut-excerpts: request 3 did not come as its count of words says\n"
          "snipcut-excerpts ready 3\n"},
         {"a request half written, then whole", "snipcut-excerpts request 4\n1\n", ""},
+        // A request that cannot run is answered with a failed index, which every client reads.
         {"", request("4", {"s.c"}),
-         "snipcut-excerpts: give SOURCE, START and END, not 1 words\n" + usage +
-             "snipcut-excerpts ready 4\n"},
+         "snipcut-excerpts 2\nerror give SOURCE, START and END, not 1 words\nend\n"
+         "snipcut-excerpts ready 4\n"},
         {"a server asked for", request("5", {"--serve", "other", "1"}),
-         "snipcut-excerpts: a request cannot ask for --serve or --batch\n" + usage +
-             "snipcut-excerpts ready 5\n"},
+         "snipcut-excerpts 2\nerror a request cannot ask for --serve or --batch\nend\n"
+         "snipcut-excerpts ready 5\n"},
+        {"the words as one text, found from a directory",
+         request("6", {"--with-text", "--from", "sub/..", "--words", "'s.c' A \"B\""}),
+         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+             std::string("no end marker // B follows the excerpt of sub/../s.c that starts at its line "
+                         "5: it runs to the end of the file") +
+             "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\nsnipcut-excerpts ready 6\n"},
+        {"a text that is not three words", request("7", {"--with-text", "--words", "s.c 'A B"}),
+         "snipcut-excerpts 2\nerror snipcut=\"s.c 'A B\": the quote ' is never closed\nend\n"
+         "snipcut-excerpts ready 7\n"},
     };
     TempDir dir;
     writeFile(dir / "s.c", source);
@@ -361,8 +403,9 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         writeFile(dir / ("sub/" + name), row.request);
+        // Up to the line that ends the answer, whatever comes before it.
         std::string answer;
-        while (answer.size() < row.answer.size()) {
+        while (!row.answer.empty() && answer.find("snipcut-excerpts ready") == std::string::npos) {
             std::string line = server.line();
             ASSERT_FALSE(line.empty()) << answer;
             answer += line;
@@ -370,7 +413,7 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
         EXPECT_EQ(answer, row.answer);
     }
     EXPECT_EQ(readFile(dir / "sub/run/code.lineno").value_or("(absent)"), "1");
-    writeFile(dir / ("sub/" + name), request("6", {"quit"}));
+    writeFile(dir / ("sub/" + name), request("8", {"quit"}));
     EXPECT_EQ(server.line(), "");
     EXPECT_EQ(server.end(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path / ("sub/" + name)));
@@ -384,7 +427,9 @@ TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
         int status;
         std::string out, err;
     };
-    const std::string index = "snipcut-excerpts 1\nexcerpt 2 1 3 1\nexcerpt 5 4 5 0\nend\n";
+    const std::string index =
+        "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+        warning + "\nend\n";
     const Row rows[] = {
         {"two cuts",
          request("1", {"--into", "run", "s.c", "A", "B"}) + request("2", {"s.c", "Q", "B"}), 0,

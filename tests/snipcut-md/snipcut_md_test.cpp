@@ -82,14 +82,14 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
          0,
          "",
          "a.md:1: warning: no end marker // Z follows the excerpt of s.c that starts at its line "
-         "2: the block runs to the end of the file\n"},
+         "2: it runs to the end of the file\n"},
         {"and with --strict fails",
          "```c snipcut=\"s.c A Z\"\n// ...\none\n// B\n```\n",
          {"--check", "--strict", "a.md"},
          2,
          "",
-         "a.md:1: no end marker // Z follows the excerpt of s.c that starts at its line 2: the "
-         "block runs to the end of the file\n"},
+         "a.md:1: no end marker // Z follows the excerpt of s.c that starts at its line 2: it "
+         "runs to the end of the file\n"},
     };
     for (const Row& row : rows) {
         TempDir dir;
