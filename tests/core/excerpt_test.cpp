@@ -1,25 +1,15 @@
 #include "excerpt.hpp"
 
 #include "run_tool.hpp"
+#include "spans.hpp"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 using snipcut::cutExcerpts;
 using snipcut::Excerpts;
 using snipcut::shaped;
 using snipcut::Span;
 using testing_helpers::shown;
-
-namespace snipcut {
-bool operator==(const Span& a, const Span& b) {
-    return a.line == b.line && a.lines == b.lines && a.closed == b.closed;
-}
-std::ostream& operator<<(std::ostream& out, const Span& s) {
-    return out << "{" << s.line << ", " << s.lines << ", " << s.closed << "}";
-}
-} // namespace snipcut
 
 namespace {
 

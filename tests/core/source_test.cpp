@@ -1,6 +1,7 @@
 #include "source.hpp"
 
 #include "run_tool.hpp"
+#include "spans.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@ using testing_helpers::Launch;
 using testing_helpers::shown;
 using testing_helpers::TempDir;
 using testing_helpers::writeFile;
-
-namespace snipcut {
-bool operator==(const Span& a, const Span& b) {
-    return a.line == b.line && a.lines == b.lines && a.closed == b.closed;
-}
-std::ostream& operator<<(std::ostream& out, const Span& s) {
-    return out << "{" << s.line << ", " << s.lines << ", " << s.closed << "}";
-}
-} // namespace snipcut
 
 namespace {
 
