@@ -114,12 +114,23 @@ struct Arguments {
     Shape shape;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
     std::string wordsProblem;       // why --words could not be read: the cut fails with it
-    int exit = -1; // set when parsing already decided the run: help, version, usage error
-    std::string usageProblem; // the usage error, when `exit` is 2
+    int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
+    std::string usageProblem; // the usage error
 };
 
 void say(int fd, std::string_view text) {
     writeAll(fd, text);
+}
+
+// Writes `text` on standard output; a failed write is the run's failure, told on standard
+// error. Answers 0 or 1.
+int print(std::string_view text) {
+    if (int err = writeAll(STDOUT_FILENO, text)) {
+        say(STDERR_FILENO,
+            "snipcut-excerpts: " + describe({"write", "standard output", err}) + "\n");
+        return 1;
+    }
+    return 0;
 }
 
 int usageError(const std::string& message) {
@@ -210,10 +221,9 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
         return args;
     }
     if (given.help || given.version) {
-        say(STDOUT_FILENO, given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
-                                            std::string(usageTail)
-                                      : "snipcut-excerpts " SNIPCUT_VERSION "\n");
-        args.exit = 0;
+        args.exit = print(given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
+                                           std::string(usageTail)
+                                     : "snipcut-excerpts " SNIPCUT_VERSION "\n");
         return args;
     }
     args.words = std::move(parse.words);
@@ -300,16 +310,16 @@ int cut(const Arguments& args) {
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, run, path)) {
-            say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + describe(failed) + "\nend\n");
+            print("snipcut-excerpts 2\nerror " + describe(failed) + "\nend\n");
             return 1;
         }
     }
     const std::string& error = run.cut.error;
     // Where the index is printed, a failure or a warning is told there, and standard error
     // stays quiet.
+    int failed = 0;
     if (args.printed.index) {
-        say(STDOUT_FILENO,
-            indexText(run) + (args.printed.text && error.empty() ? run.cut.text : ""));
+        failed = print(indexText(run) + (args.printed.text && error.empty() ? run.cut.text : ""));
     } else if (!error.empty() || !run.warning.empty()) {
         say(STDERR_FILENO,
             error.empty() ? "snipcut-excerpts: warning: " + run.warning + "\n" : error + "\n");
@@ -317,10 +327,10 @@ int cut(const Arguments& args) {
     if (!error.empty()) {
         return 1;
     }
-    if (args.printed.json) {
-        say(STDOUT_FILENO, jsonText(run, source, start, end));
+    if (args.printed.json && failed == 0) {
+        failed = print(jsonText(run, source, start, end));
     }
-    return 0;
+    return failed;
 }
 
 // A request to a server: the words of a cut or a tidy. Its relative directories are the
@@ -329,14 +339,15 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
     std::vector<std::string> argv{"snipcut-excerpts"};
     argv.insert(argv.end(), words.begin(), words.end());
     Arguments args = parseArguments(argv);
-    if (args.exit == 0) {
+    // A client reads an index for every request: one that cannot run gets a failed one.
+    if (!args.usageProblem.empty() || args.mode == Mode::serve || args.mode == Mode::batch) {
+        std::string problem = !args.usageProblem.empty()
+                                  ? args.usageProblem
+                                  : "a request cannot ask for --serve or --batch";
+        say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + problem + "\nend\n");
         return;
     }
-    // A client reads an index for every request: one that cannot run gets a failed one.
-    if (args.exit > 0 || args.mode == Mode::serve || args.mode == Mode::batch) {
-        std::string problem =
-            args.exit > 0 ? args.usageProblem : "a request cannot ask for --serve or --batch";
-        say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + problem + "\nend\n");
+    if (args.exit >= 0) {
         return;
     }
     std::string& dir = args.mode == Mode::tidy ? args.root : args.into;
@@ -361,11 +372,11 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
 int main(int argc, char** argv) {
     ignoreBrokenPipes();
     Arguments args = parseArguments(std::vector<std::string>(argv, argv + argc));
-    if (args.exit > 0) {
+    if (!args.usageProblem.empty()) {
         return usageError(args.usageProblem);
     }
-    if (args.exit == 0) {
-        return 0;
+    if (args.exit >= 0) {
+        return args.exit;
     }
     switch (args.mode) {
     case Mode::cut:

@@ -69,10 +69,14 @@ Arguments parseArguments(int argc, char** argv) {
     if (!parse.error.empty()) {
         args.exit = usageError(parse.error);
     } else if (help || version) {
-        say(STDOUT_FILENO,
+        std::string text =
             help ? std::string(usageHead) + longOptionsHelp(table, 13) + std::string(usageTail)
-                 : "snipcut-md " SNIPCUT_VERSION "\n");
+                 : "snipcut-md " SNIPCUT_VERSION "\n";
         args.exit = 0;
+        if (int err = writeAll(STDOUT_FILENO, text)) {
+            say(STDERR_FILENO, "snipcut-md: " + describe({"write", "standard output", err}) + "\n");
+            args.exit = 2;
+        }
     } else if (parse.words.empty()) {
         args.exit = usageError("no file given");
     }

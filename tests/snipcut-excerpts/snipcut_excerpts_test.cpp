@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
 using testing_helpers::Launch;
 using testing_helpers::launch;
 using testing_helpers::readFile;
@@ -189,21 +193,101 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
 }
 
 // A run over an older one replaces all three files; its index never outlives it.
+// A standard output where every write fails is a failed run, said on standard error.
+TEST(SnipcutExcerpts, AFullStandardOutputFails) {
+    const std::vector<std::string> runs[] = {{"s.c", "A", "B"},
+                                             {"--with-text", "s.c", "A", "B"},
+                                             {"--into", "run", "s.c", "A", "B"},
+                                             {"--into", "s.c/run", "s.c", "A", "B"},
+                                             {"--version"},
+                                             {"--help"}};
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), args.begin(), args.end());
+        how.cwd = dir.path.string();
+        how.fullStandardOutput = true;
+        Result r = launch(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("snipcut-excerpts: write standard output: " +
+                             testing_helpers::reasonText(ENOSPC) + "\n"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
-    TempDir dir;
-    writeFile(dir / "s.c", source);
-    Launch how;
-    how.argv = {tool, "--into", "run", "s.c", "A", "B"};
-    how.cwd = dir.path.string();
-    ASSERT_EQ(launch(how).status, 0);
-    std::filesystem::create_directory(dir.path / "run/code.lineno.d");
-    std::filesystem::remove(dir.path / "run/code.lineno");
-    std::filesystem::rename(dir.path / "run/code.lineno.d", dir.path / "run/code.lineno");
-    Result r = launch(how);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "snipcut-excerpts 2\nerror open run/code.lineno: " +
-                         testing_helpers::reasonText(EISDIR) + "\nend\n");
-    EXPECT_FALSE(readFile(dir / "run/excerpts"));
+    for (const char* file : {"code.snippet", "code.lineno", "numbered"}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        Launch how;
+        how.argv = {tool, "--into", "run", "s.c", "A", "B"};
+        how.cwd = dir.path.string();
+        ASSERT_EQ(launch(how).status, 0);
+        std::filesystem::remove(dir.path / "run" / file);
+        std::filesystem::create_directory(dir.path / "run" / file);
+        Result r = launch(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "snipcut-excerpts 2\nerror open run/" + std::string(file) + ": " +
+                             testing_helpers::reasonText(EISDIR) + "\nend\n");
+        EXPECT_FALSE(readFile(dir / "run/excerpts"));
+    }
+}
+
+// A name without a directory is the file TeX opens: found along TEXINPUTS's plain directories
+// here, and through kpsewhich (a stub here, which says where it was asked) where an entry is
+// more than that or the working directory is not on the path.
+TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
+    struct Row {
+        const char* name;
+        std::string texinputs, answer, source;
+        std::string cut; // which s.c was cut, by its excerpt's line
+        bool asked;      // whether kpsewhich was run
+    };
+    const Row rows[] = {
+        {"no TEXINPUTS", "(unset)", "tree/deep/s.c", "s.c", "here", false},
+        {"an empty TEXINPUTS", "", "tree/deep/s.c", "s.c", "here", false},
+        {"a plain directory first", "plain:", "tree/deep/s.c", "s.c", "plain", false},
+        {"the working directory first", ".:plain", "tree/deep/s.c", "s.c", "here", false},
+        {"a tree", "tree//:", "tree/deep/s.c", "s.c", "deep", true},
+        {"a tree kpsewhich finds nothing in", "tree//:", "", "s.c", "here", true},
+        {"no working directory on the path", "plain", "tree/deep/s.c", "s.c", "plain", false},
+        {"a variable", "$HOME/tex:", "tree/deep/s.c", "s.c", "deep", true},
+        {"a name with a directory", "tree//:", "tree/deep/s.c", "plain/s.c", "plain", false},
+        {"nowhere but where kpsewhich looks", "none", "tree/deep/s.c", "s.c", "deep", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir.path / "tree/deep");
+        std::filesystem::create_directories(dir.path / "plain");
+        std::filesystem::create_directories(dir.path / "bin");
+        std::filesystem::create_directories(dir.path / "none");
+        writeFile(dir / "s.c", "// A\nhere\n// B\n");
+        writeFile(dir / "plain/s.c", "// A\nplain\n// B\n");
+        writeFile(dir / "tree/deep/s.c", "// A\ndeep\n// B\n");
+        if (std::string_view(row.name) == "nowhere but where kpsewhich looks") {
+            std::filesystem::remove(dir.path / "plain/s.c");
+        }
+        writeFile(dir / "bin/answer", row.answer.empty() ? "" : row.answer + "\n");
+        writeFile(dir / "bin/kpsewhich", "#!/bin/sh\necho \"$1\" >>\"$(dirname "
+                                         "\"$0\")/asked\"\ncat \"$(dirname \"$0\")/answer\"\n");
+        std::filesystem::permissions(dir.path / "bin/kpsewhich", std::filesystem::perms::owner_all);
+        Launch how;
+        how.argv = {tool, "--kpsewhich", "--with-text", row.source, "A", "B"};
+        how.cwd = dir.path.string();
+        const char* path = std::getenv("PATH");
+        how.env = {row.texinputs == "(unset)" ? "TEXINPUTS" : "TEXINPUTS=" + row.texinputs,
+                   "PATH=" + (dir / "bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+        Result r = launch(how);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\n" + row.cut + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(dir / "bin/asked").has_value(), row.asked);
+    }
 }
 
 // The tidy removes the runs that the build no longer names, and nothing it did not make.
@@ -384,8 +468,9 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
         {"the words as one text, found from a directory",
          request("6", {"--with-text", "--from", "sub/..", "--words", "'s.c' A \"B\""}),
          "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
-             std::string("no end marker // B follows the excerpt of sub/../s.c that starts at its line "
-                         "5: it runs to the end of the file") +
+             std::string(
+                 "no end marker // B follows the excerpt of sub/../s.c that starts at its line "
+                 "5: it runs to the end of the file") +
              "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\nsnipcut-excerpts ready 6\n"},
         {"a text that is not three words", request("7", {"--with-text", "--words", "s.c 'A B"}),
          "snipcut-excerpts 2\nerror snipcut=\"s.c 'A B\": the quote ' is never closed\nend\n"

@@ -29,6 +29,32 @@ Result run(const TempDir& dir, std::vector<std::string> args) {
     return launch(how);
 }
 
+// A standard output where every write fails is a failed run, said on standard error, and
+// leaves the files as they were.
+TEST(SnipcutMd, AFullStandardOutputFails) {
+    const std::vector<std::string> runs[] = {{"-"}, {"--check", "a.md"}, {"--help"}, {"--version"}};
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        TempDir dir;
+        writeFile(dir / "s.c", "// A\nnew\n// B\n");
+        const std::string doc = "```c snipcut=\"s.c A B\"\nold\n```\n";
+        writeFile(dir / "a.md", doc);
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), args.begin(), args.end());
+        how.cwd = dir.path.string();
+        how.input = doc;
+        how.fullStandardOutput = true;
+        Result r = launch(how);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("snipcut-md: write standard output: " +
+                             testing_helpers::reasonText(ENOSPC) + "\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(readFile(dir / "a.md"), doc);
+    }
+}
+
 TEST(SnipcutMd, StatusesAndWhatItSays) {
     struct Row {
         const char* name;

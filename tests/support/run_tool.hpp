@@ -51,9 +51,10 @@ struct Launch {
     std::string cwd;
     std::string path;                 // the program; argv[0] when empty
     mode_t mask = 022;                // the umask
-    std::vector<std::string> env;     // further NAME=value settings
+    std::vector<std::string> env;     // further NAME=value settings; a NAME alone unsets it
     std::vector<int> closed;          // standard descriptors closed at start
     bool brokenStandardError = false; // standard error a pipe whose reader has gone
+    bool fullStandardOutput = false;  // standard output /dev/full, where every write fails
     std::string input = "// B\nfrom standard input\n// E\n";
 };
 
@@ -75,7 +76,8 @@ inline Result launch(const Launch& how) {
         std::string_view name = inherited.substr(0, inherited.find('=') + 1);
         bool replaced = false;
         for (size_t i = 0; i < own; ++i) {
-            replaced = replaced || settings[i].starts_with(name);
+            replaced = replaced || settings[i].starts_with(name) ||
+                       settings[i] == name.substr(0, name.size() - 1);
         }
         if (!replaced) {
             settings.emplace_back(inherited);
@@ -83,7 +85,9 @@ inline Result launch(const Launch& how) {
     }
     std::vector<char*> envp, args;
     for (std::string& setting : settings) {
-        envp.push_back(setting.data());
+        if (setting.find('=') != std::string::npos) {
+            envp.push_back(setting.data());
+        }
     }
     envp.push_back(nullptr);
     std::string program = how.path.empty() ? how.argv[0] : how.path;
@@ -106,7 +110,9 @@ inline Result launch(const Launch& how) {
     pid_t pid = fork();
     if (pid == 0) {
         int in = open(inPath.c_str(), O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = how.fullStandardOutput
+                      ? open("/dev/full", O_WRONLY)
+                      : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = how.brokenStandardError
                       ? broken[1]
                       : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
