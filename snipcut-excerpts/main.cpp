@@ -138,6 +138,44 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// SOURCE, START and END from --words, and SOURCE found from --from; answers the usage error's
+// message, or "".
+std::string readWords(const Given& given, Arguments& args) {
+    if (given.words) {
+        if (!args.words.empty() || args.mode != Mode::cut) {
+            return "--words gives SOURCE, START and END: give no other word";
+        }
+        // A malformed text is the cut's failure, told where its index goes.
+        args.words = excerptWords(*given.words, args.wordsProblem);
+        if (!args.wordsProblem.empty()) {
+            args.wordsProblem = "snipcut=\"" + *given.words + "\": " + args.wordsProblem;
+            args.words = {"", "", ""};
+        }
+    }
+    if (given.from && !given.from->empty() && *given.from != "." && args.words.size() == 3 &&
+        !args.words[0].starts_with('/') && !args.words[0].empty()) {
+        args.words[0].insert(0, *given.from + (given.from->ends_with('/') ? "" : "/"));
+    }
+    return "";
+}
+
+// Whether the run has the words it takes; answers the usage error's message, or "".
+std::string checkWords(const Arguments& args) {
+    switch (args.mode) {
+    case Mode::cut:
+        return args.words.size() == 3 ? ""
+                                      : "give SOURCE, START and END, not " +
+                                            std::to_string(args.words.size()) + " words";
+    case Mode::serve:
+        return args.words.size() == 1 ? "" : "--serve takes one word, the greeting's number";
+    case Mode::tidy:
+        return args.words.empty() ? "" : "--tidy takes no other word";
+    case Mode::batch:
+        return args.words.empty() ? "" : "--batch takes no other word";
+    }
+    return "";
+}
+
 // The run that a valid command line asks for; answers the usage error's message, or "".
 std::string interpret(const Given& given, Arguments& args) {
     const std::pair<Mode, bool> modes[] = {{Mode::tidy, given.tidy.has_value()},
@@ -179,34 +217,8 @@ std::string interpret(const Given& given, Arguments& args) {
     args.printed.index = given.into.has_value() || given.withText;
     args.printed.text = given.withText;
     args.printed.json = given.json || !args.printed.index;
-    if (given.words) {
-        if (!args.words.empty() || args.mode != Mode::cut) {
-            return "--words gives SOURCE, START and END: give no other word";
-        }
-        // A malformed text is the cut's failure, told where its index goes.
-        args.words = excerptWords(*given.words, args.wordsProblem);
-        if (!args.wordsProblem.empty()) {
-            args.wordsProblem = "snipcut=\"" + *given.words + "\": " + args.wordsProblem;
-            args.words = {"", "", ""};
-        }
-    }
-    if (given.from && !given.from->empty() && *given.from != "." && args.words.size() == 3 &&
-        !args.words[0].starts_with('/') && !args.words[0].empty()) {
-        args.words[0].insert(0, *given.from + (given.from->ends_with('/') ? "" : "/"));
-    }
-    switch (args.mode) {
-    case Mode::cut:
-        return args.words.size() == 3 ? ""
-                                      : "give SOURCE, START and END, not " +
-                                            std::to_string(args.words.size()) + " words";
-    case Mode::serve:
-        return args.words.size() == 1 ? "" : "--serve takes one word, the greeting's number";
-    case Mode::tidy:
-        return args.words.empty() ? "" : "--tidy takes no other word";
-    case Mode::batch:
-        return args.words.empty() ? "" : "--batch takes no other word";
-    }
-    return "";
+    std::string problem = readWords(given, args);
+    return problem.empty() ? checkWords(args) : problem;
 }
 
 // `argv` as main has it, the program's name first.
