@@ -110,6 +110,18 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"a fence-like line that the indentation keeps from closing",
          " ```c snipcut=\"three.c A B\"\n ```\n",
          " ```c snipcut=\"three.c A B\"\n // ...\n    ```\n // ...\n ```\n"},
+        // A value says yes unless it is false, no or 0.
+        {"dedent=true is on", "```c snipcut=\"t.c A B\" dedent=true\n```\n",
+         "```c snipcut=\"t.c A B\" dedent=true\n// ...\n        x\ny\n// ...\n```\n"},
+        {"dedent=no is off", "```c snipcut=\"t.c A B\" dedent=no\n```\n",
+         "```c snipcut=\"t.c A B\" dedent=no\n\t// ...\n\t\tx\n\ty\n\t// ...\n```\n"},
+        {"dedent=0 and markers=no", "```c snipcut=\"t.c A B\" dedent=\"0\" markers=no\n```\n",
+         "```c snipcut=\"t.c A B\" dedent=\"0\" markers=no\n\t\tx\n\ty\n```\n"},
+        {"the directive's dedent=yes and markers=0",
+         "[//]: # (snipcut t.c A B dedent=yes markers=0)\n```c\n```\n",
+         "[//]: # (snipcut t.c A B dedent=yes markers=0)\n```c\n        x\ny\n```\n"},
+        {"an escaped blank and quotes in the value", "```c snipcut=\"sub\\ dir/b.c 'A' B\"\n```\n",
+         "```c snipcut=\"sub\\ dir/b.c 'A' B\"\n// ...\nb\n// ...\n```\n"},
         {"several blocks for one source",
          "```c snipcut=\"a.c A B\"\n```\n\n```c snipcut=\"a.c A B\"\n```\n",
          "```c snipcut=\"a.c A B\"\n" + cut + "```\n\n```c snipcut=\"a.c A B\"\n" + cut + "```\n"},
@@ -135,6 +147,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "```c\nsnipcut=\"a.c A B\"\n```\n",                         // content, not info
         "[//]: # (a comment)\n```c\nkept\n```\n",                   // another comment
         "[//]: # (snipcutter a.c A B)\n```c\nkept\n```\n",          // another word
+        "[//]: # (comment a.c A B)\n```c\nkept\n```\n",             // a comment's words
         "[/x/]: # (snipcut a.c A B)\n```c\nkept\n```\n",            // another label
         "```{.c title=\"snipcut='a.c A B'\"}\nkept\n```\n",         // inside a value
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already

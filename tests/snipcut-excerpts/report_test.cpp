@@ -85,4 +85,38 @@ TEST(Report, IndexJsonAndNumberedText) {
     }
 }
 
+// Each well-formed UTF-8 sequence (RFC 3629) is written as it is, at both ends of every length;
+// every byte of an ill-formed one becomes U+FFFD on its own.
+TEST(Report, JsonKeepsUtf8AndReplacesWhatIsNone) {
+    const std::string bad = "\\ufffd";
+    const std::pair<std::string, std::string> rows[] = {
+        {"a~", "a~"},
+        {"\xc2\x80\xdf\xbf", "\xc2\x80\xdf\xbf"},
+        {"\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf",
+         "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"},
+        {"\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"\x1f\x7f", "\\u001f\\u007f"},
+        // Overlong forms, surrogates, code points past U+10FFFF, leads that start nothing.
+        {"\xc0\x80", bad + bad},
+        {"\xc1\xbf", bad + bad},
+        {"\xe0\x9f\xbf", bad + bad + bad},
+        {"\xed\xa0\x80", bad + bad + bad},
+        {"\xf0\x8f\xbf\xbf", bad + bad + bad + bad},
+        {"\xf4\x90\x80\x80", bad + bad + bad + bad},
+        {"\xf5\x80\x80\x80", bad + bad + bad + bad},
+        {"\xff", bad},
+        // A sequence cut short, by the end or by another character, and a lone continuation.
+        {"\xe2\x82", bad + bad},
+        {"\xf0\x9f\x98", bad + bad + bad},
+        {"\xe2\x82x", bad + bad + "x"},
+        {"\x80", bad},
+    };
+    for (const auto& [bytes, json] : rows) {
+        Excerpts cut{bytes + "\n", "0", {{1, 1, true}}, ""};
+        const snipcut::Run run{cut, snipcut::keptParts(cut, {{LineRange{}}}), ""};
+        std::string text = snipcut::jsonText(run, "a.c", "B", "E");
+        EXPECT_NE(text.find("\"text\": \"" + json + "\\n\""), std::string::npos) << text;
+    }
+}
+
 } // namespace
