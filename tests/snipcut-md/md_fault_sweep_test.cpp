@@ -158,6 +158,27 @@ void runAll(std::vector<Job>& jobs) {
     });
 }
 
+// Whether `err` says the injected failure as it should: the call's reason, after what failed
+// and on which file ("OP FILE: REASON", from snipcut-md or the document's line), or one of the
+// failures that a failed call leads to without a reason of its own.
+bool saysTheFailure(const std::string& err, int injected) {
+    static const std::regex said(
+        R"((?:^|\n)(?:snipcut-md|[\w/]+\.md:\d+): )"
+        R"((open|read|write|close|rename|stat|sync|chmod|create a new file beside|)"
+        R"(sync the directory of|keep the owner and group of|)"
+        R"(read the access control list of|keep the access control list of) )"
+        R"([\w./ -]+: ([^\n]+)\n)");
+    static const std::regex reasonless(
+        R"(changed since it was read: run again\n|is not a regular file\n)");
+    for (auto at = std::sregex_iterator(err.begin(), err.end(), said); at != std::sregex_iterator();
+         ++at) {
+        if ((*at)[2] == testing_helpers::reasonText(injected)) {
+            return true;
+        }
+    }
+    return std::regex_search(err, reasonless);
+}
+
 // What a run must leave: every document old and a failure said, or every stale one new.
 void checkOutcome(const Job& job, const Traced& clean,
                   const std::map<std::string, std::string>& old) {
@@ -177,7 +198,7 @@ void checkOutcome(const Job& job, const Traced& clean,
             EXPECT_EQ(r.out, clean.result.out) << where << ": the diff is whole";
         } else {
             EXPECT_EQ(r.status, 2) << where;
-            EXPECT_TRUE(sayable) << where << ": " << r.err;
+            EXPECT_TRUE(sayable && saysTheFailure(r.err, job.err)) << where << ": " << r.err;
         }
         return;
     }
@@ -186,7 +207,7 @@ void checkOutcome(const Job& job, const Traced& clean,
         return;
     }
     EXPECT_EQ(r.status, 2) << where;
-    EXPECT_TRUE(sayable) << where << ": " << r.err;
+    EXPECT_TRUE(sayable && saysTheFailure(r.err, job.err)) << where << ": " << r.err;
     // Only a failure after every rename leaves the new bytes: the directory's commit.
     bool renamed = r.err.find("sync the directory of") != std::string::npos;
     EXPECT_EQ(job.got.files, renamed ? wanted : old) << where << ": " << r.err;
