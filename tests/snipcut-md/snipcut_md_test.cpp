@@ -55,6 +55,39 @@ TEST(SnipcutMd, AFullStandardOutputFails) {
     }
 }
 
+// A run brings a stale file up to date unless it is asked for something else, whatever the
+// options beside, and with standard input closed too.
+TEST(SnipcutMd, UpdatesWhenAskedAndOnlyThen) {
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        bool updated;
+    };
+    const Row rows[] = {
+        {{"a.md"}, {}, 0, true},
+        {{"--strict", "a.md"}, {}, 0, true},
+        {{"a.md"}, {0}, 0, true},
+        {{"--check", "a.md"}, {}, 1, false},
+        {{"a.md", "--help"}, {}, 0, false},
+        {{"a.md", "--version"}, {}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.back() + (row.closed.empty() ? "" : ", standard input closed"));
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        writeFile(dir / "a.md", stale);
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), row.args.begin(), row.args.end());
+        how.cwd = dir.path.string();
+        how.closed = row.closed;
+        Result r = launch(how);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(readFile(dir / "a.md") != stale, row.updated);
+    }
+}
+
 TEST(SnipcutMd, StatusesAndWhatItSays) {
     struct Row {
         const char* name;
@@ -126,9 +159,7 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
         Result r = run(dir, row.args);
         EXPECT_EQ(r.status, row.status) << row.name << "\n" << r.err;
         EXPECT_EQ(r.err, row.err) << row.name;
-        if (row.name != std::string("version")) {
-            EXPECT_EQ(r.out, row.out) << row.name;
-        }
+        EXPECT_EQ(r.out, row.out) << row.name;
         EXPECT_EQ(readFile(dir / "a.md"), row.doc) << row.name << ": --check changes nothing";
     }
     TempDir dir;
