@@ -388,21 +388,26 @@ TEST(SnipcutMd, KeepsTheAccessControlList) {
     EXPECT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
 }
 
+// The owner and the group each stay as they were, the one changed without the other too.
 TEST(SnipcutMd, KeepsTheOwnerAndGroup) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root, to give a file another owner";
     }
-    TempDir dir;
-    writeFile(dir / "s.c", source);
-    writeFile(dir / "a.md", stale);
-    ASSERT_EQ(chown((dir / "a.md").c_str(), 65534, 65534), 0);
-    Result r = run(dir, {"a.md"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readFile(dir / "a.md"), current);
-    struct stat st {};
-    stat((dir / "a.md").c_str(), &st);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65534u);
+    const std::pair<uid_t, gid_t> owners[] = {{65534, 65534}, {0, 65534}, {65534, 0}};
+    for (auto [uid, gid] : owners) {
+        SCOPED_TRACE(std::to_string(uid) + ":" + std::to_string(gid));
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        writeFile(dir / "a.md", stale);
+        ASSERT_EQ(chown((dir / "a.md").c_str(), uid, gid), 0);
+        Result r = run(dir, {"a.md"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir / "a.md"), current);
+        struct stat st {};
+        stat((dir / "a.md").c_str(), &st);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+    }
 }
 
 // The process that runs `program` in `dir`, found in /proc; 0 when there is none.
