@@ -341,27 +341,52 @@ TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
     EXPECT_EQ(readFile(dir / "a.md"), stale);
 }
 
-// The source is a FIFO, so that the test can edit the document while the run waits for it.
+// The second file's source is a FIFO, so that the test can edit a document while the run waits
+// for it, both files read: an edit to either, of the same size too, stops the run, and every
+// file stays as it is.
 TEST(SnipcutMd, KeepsAnEditMadeDuringTheRun) {
-    TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "s.c").c_str(), 0600), 0);
-    writeFile(dir / "a.md", stale);
-    std::thread edit([&dir] {
-        int fd = open((dir / "s.c").c_str(), O_WRONLY); // once the run has read a.md
-        writeFile(dir / "a.md", "edited\n" + stale);
-        (void)!write(fd, source.data(), source.size());
-        close(fd);
-    });
-    Result r = run(dir, {"a.md"});
-    edit.join();
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "snipcut-md: a.md changed since it was read: run again\n");
-    EXPECT_EQ(readFile(dir / "a.md"), "edited\n" + stale);
-    size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-        ++entries;
+    struct Row {
+        const char* name;
+        std::string file, edited;
+    };
+    std::string sameSize = stale;
+    sameSize.replace(sameSize.find("uno"), 3, "UNO");
+    std::string first = stale;
+    first.replace(first.find("s.c"), 3, "t.c");
+    std::string firstSameSize = sameSize;
+    firstSameSize.replace(firstSameSize.find("s.c"), 3, "t.c");
+    const Row rows[] = {
+        {"a longer first file", "a.md", "edited\n" + first},
+        {"the first file, its size kept", "a.md", firstSameSize},
+        {"the second file, its size kept", "b.md", sameSize},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        ASSERT_EQ(mkfifo((dir / "s.c").c_str(), 0600), 0);
+        writeFile(dir / "t.c", source);
+        writeFile(dir / "a.md", first);
+        writeFile(dir / "b.md", stale);
+        std::thread edit([&dir, &row] {
+            int fd = open((dir / "s.c").c_str(), O_WRONLY); // once the run has read the files
+            writeFile(dir / row.file, row.edited);
+            (void)!write(fd, source.data(), source.size());
+            close(fd);
+        });
+        Result r = run(dir, {"a.md", "b.md"});
+        edit.join();
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "snipcut-md: " + row.file + " changed since it was read: run again\n");
+        for (const char* file : {"a.md", "b.md"}) {
+            std::string before = std::string(file) == "a.md" ? first : stale;
+            EXPECT_EQ(readFile(dir / file), file == row.file ? row.edited : before) << file;
+        }
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 4u) << "only s.c, t.c, a.md and b.md";
     }
-    EXPECT_EQ(entries, 2u) << "only s.c and a.md";
 }
 
 // A document's access control list stays as it was: its named user keeps what it grants, and
