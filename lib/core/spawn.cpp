@@ -41,8 +41,10 @@ bool runProgram(const std::vector<std::string>& argv, std::string& output, bool 
     }
     close(out[0]);
     int status = 0;
-    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    pid_t waited = -1;
+    while (failed == 0 && (waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return failed == 0 && waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace snipcut

@@ -273,8 +273,15 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
         {"a name with a directory", "tree//:", "tree/deep/s.c", "plain/s.c", "plain", false},
         {"nowhere but where kpsewhich looks", "none", "tree/deep/s.c", "s.c", "deep", true},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    // Its answer read in pieces, and through interrupted reads, where a library can make them so.
+    std::vector<std::string> shims = {""};
+#if defined(SNIPCUT_IO_SHIM)
+    shims.insert(shims.end(), {"one", "eintr"});
+#endif
+    for (size_t i = 0; i < std::size(rows) * shims.size(); ++i) {
+        const Row& row = rows[i % std::size(rows)];
+        const std::string& shim = shims[i / std::size(rows)];
+        SCOPED_TRACE(std::string(row.name) + (shim.empty() ? "" : ", through IO_SHIM=" + shim));
         TempDir dir;
         std::filesystem::create_directories(dir.path / "tree/deep");
         std::filesystem::create_directories(dir.path / "plain");
@@ -286,9 +293,10 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
         if (std::string_view(row.name) == "nowhere but where kpsewhich looks") {
             std::filesystem::remove(dir.path / "plain/s.c");
         }
-        writeFile(dir / "bin/answer", row.answer.empty() ? "" : row.answer + "\n");
-        writeFile(dir / "bin/kpsewhich", "#!/bin/sh\necho \"$1\" >>\"$(dirname "
-                                         "\"$0\")/asked\"\ncat \"$(dirname \"$0\")/answer\"\n");
+        // Builtins only: another program would meet the same interrupted calls.
+        writeFile(dir / "bin/kpsewhich",
+                  "#!/bin/sh\necho \"$1\" >>\"" + (dir / "bin/asked") + "\"\n" +
+                      (row.answer.empty() ? "" : "echo " + row.answer + "\n"));
         std::filesystem::permissions(dir.path / "bin/kpsewhich", std::filesystem::perms::owner_all);
         Launch how;
         how.argv = {tool, "--kpsewhich", "--with-text", row.source, "A", "B"};
@@ -296,6 +304,11 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
         const char* path = std::getenv("PATH");
         how.env = {row.texinputs == "(unset)" ? "TEXINPUTS" : "TEXINPUTS=" + row.texinputs,
                    "PATH=" + (dir / "bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+#if defined(SNIPCUT_IO_SHIM)
+        if (!shim.empty()) {
+            how.env.insert(how.env.end(), {"LD_PRELOAD=" SNIPCUT_IO_SHIM, "IO_SHIM=" + shim});
+        }
+#endif
         Result r = launch(how);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("\n" + row.cut + "\n"), std::string::npos) << r.out;
