@@ -110,6 +110,16 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"a fence-like line that the indentation keeps from closing",
          " ```c snipcut=\"three.c A B\"\n ```\n",
          " ```c snipcut=\"three.c A B\"\n // ...\n    ```\n // ...\n ```\n"},
+        // The column edges of containers: a quote indented three blanks, four blanks after a
+        // list marker (the most that leaves the fence the item's content).
+        {"a block quote indented three blanks", "   > ```c snipcut=\"a.c A B\"\n   > ```\n",
+         "   > ```c snipcut=\"a.c A B\"\n   > // ...\n   >   one\n   >\n   > // ...\n   > ```\n"},
+        {"four blanks after a list marker", "-    ```c snipcut=\"a.c A B\"\n     ```\n",
+         "-    ```c snipcut=\"a.c A B\"\n     // ...\n       one\n\n     // ...\n     ```\n"},
+        {"four blanks after an ordered marker, in a quote",
+         "> 1.    ```c snipcut=\"a.c A B\"\n>       ```\n",
+         "> 1.    ```c snipcut=\"a.c A B\"\n>       // ...\n>         one\n>\n>       // ...\n"
+         ">       ```\n"},
         // A value says yes unless it is false, no or 0.
         {"dedent=true is on", "```c snipcut=\"t.c A B\" dedent=true\n```\n",
          "```c snipcut=\"t.c A B\" dedent=true\n// ...\n        x\ny\n// ...\n```\n"},
@@ -151,6 +161,8 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "[/x/]: # (snipcut a.c A B)\n```c\nkept\n```\n",            // another label
         "```{.c title=\"snipcut='a.c A B'\"}\nkept\n```\n",         // inside a value
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
+        "    > ```c snipcut=\"a.c A B\"\n    > ```\n",              // a quote indented four
+        "-     ```c snipcut=\"a.c A B\"\n      ```\n",              // five blanks: code
     };
     for (std::string doc : untouched) {
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
