@@ -2,7 +2,8 @@
 // cutting the file as it is read gives, on any source and words: the index only narrows what
 // the cut reads.
 //
-// Input: the start word, a line feed, the end word, a line feed, then the source.
+// Input: the start word, a line feed, the end word, a line feed, then the source; the length
+// of the start word chooses the comments that mark: `//` alone, with `#`, or with `<!-- -->`.
 #include "source.hpp"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 using namespace snipcut;
 
@@ -47,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         std::abort();
     }
     close(fd);
-    Excerpts want = cutExcerpts(source, start, end);
-    Excerpts got = cutExcerpts(indexSource(sourcePath()), start, end);
-    Excerpts read = cutSourceFile(sourcePath(), start, end);
+    const std::vector<Comment> choices[] = {
+        {{"//", ""}}, {{"//", ""}, {"#", ""}}, {{"//", ""}, {"<!--", "-->"}}};
+    const std::vector<Comment>& comments = choices[start.size() % 3];
+    Excerpts want = cutExcerpts(source, start, end, comments);
+    Excerpts got = cutExcerpts(indexSource(sourcePath(), comments), start, end);
+    Excerpts read = cutSourceFile(sourcePath(), start, end, comments);
     bool sameSpans = got.spans.size() == want.spans.size();
     for (size_t i = 0; sameSpans && i < got.spans.size(); ++i) {
         sameSpans = got.spans[i].line == want.spans[i].line &&

@@ -1,5 +1,6 @@
 // snipcut-excerpts: the excerpts of one source for two words, with where each one lies, for
 // the LaTeX package, the Pandoc filter and scripts.
+#include "comments.hpp"
 #include "excerpt.hpp"
 #include "options.hpp"
 #include "ranges.hpp"
@@ -43,12 +44,12 @@ constexpr std::string_view usageTail =
 // What the command line says, as it says it.
 struct Given {
     std::optional<std::string> into, tabSize, tidy, serve, firstline, lastline, linerange, words,
-        from;
+        from, comment;
     bool withText = false, json = false, dedent = false, noMarkers = false, strict = false;
     bool kpsewhich = false, batch = false, help = false, version = false;
 };
 
-constexpr size_t optionCount = 18;
+constexpr size_t optionCount = 19;
 
 std::array<LongOption, optionCount> optionTable(Given& given) {
     return {{
@@ -66,6 +67,10 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--json", "",
          "print the excerpts as JSON (what is printed without --into and\n--with-text)",
          &given.json},
+        {"--comment", "TEXT",
+         "mark excerpts with this comment, LEAD or 'OPEN CLOSE', beside //, in\n"
+         "place of the one that SOURCE's name gives",
+         nullptr, &given.comment},
         {"--dedent", "", "remove the indentation that each excerpt's lines share", &given.dedent},
         {"--tab-size", "N", "the tab stops that --dedent expands tabs to (8)", nullptr,
          &given.tabSize},
@@ -109,6 +114,7 @@ struct Arguments {
     std::string requestFile; // what --serve reads
     Printed printed;
     std::vector<LineRange> ranges;
+    std::optional<Comment> comment; // given, in place of the source language's
     bool strict = false;
     bool kpsewhich = false;
     Shape shape;
@@ -200,6 +206,13 @@ std::string interpret(const Given& given, Arguments& args) {
         if (value->has_value() && (*value)->empty()) {
             return name + std::string(what);
         }
+    }
+    if (given.comment) {
+        Comment comment;
+        if (!readComment(*given.comment, comment)) {
+            return "--comment takes LEAD or 'OPEN CLOSE', not '" + *given.comment + "'";
+        }
+        args.comment = comment;
     }
     std::string malformed;
     args.ranges = readRanges(given.firstline.value_or(""), given.lastline.value_or(""),
@@ -307,12 +320,17 @@ int tidy(const std::string& root) {
 int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
     Run run;
+    const std::string found = args.kpsewhich ? foundAsTex(source) : source;
+    run.comments = args.comment ? commentsGiven(*args.comment) : commentsFor(found);
     if (!args.wordsProblem.empty()) {
         run.cut.error = args.wordsProblem;
     } else {
-        run.cut = cutSourceFile(args.kpsewhich ? foundAsTex(source) : source, start, end);
+        run.cut = cutSourceFile(found, start, end, run.comments);
     }
-    run.warning = missingEndMarker(run.cut, source, end);
+    // Named in the comment of the source's language, the last of those that mark.
+    const Comment& own = run.comments.back();
+    run.warning = missingEndMarker(
+        run.cut, source, own.open + " " + end + (own.close.empty() ? "" : " " + own.close));
     if (args.strict && !run.warning.empty()) {
         run.cut.error = std::move(run.warning);
         run.warning.clear();

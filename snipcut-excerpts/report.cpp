@@ -16,6 +16,9 @@ std::string indexText(const Run& run) {
     if (!run.cut.error.empty()) {
         return out + "error " + run.cut.error + "\nend\n";
     }
+    for (const Comment& comment : run.comments) {
+        out += "comment " + commentText(comment) + "\n";
+    }
     std::int64_t at = 1;
     size_t part = 0;
     for (size_t i = 0; i < run.cut.spans.size(); ++i) {
@@ -121,7 +124,12 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
     appendString(out, start);
     out += ", \"end\": ";
     appendString(out, end);
-    out += ", \"lineno\": " + (cut.lineno.empty() ? std::string("null") : cut.lineno);
+    out += ", \"comments\": [";
+    for (size_t i = 0; i < run.comments.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        appendString(out, commentText(run.comments[i]));
+    }
+    out += "], \"lineno\": " + (cut.lineno.empty() ? std::string("null") : cut.lineno);
     out += ", \"excerpts\": [";
     std::string_view rest = cut.text;
     for (size_t i = 0; i < cut.spans.size(); ++i) {

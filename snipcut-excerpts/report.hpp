@@ -16,10 +16,12 @@ struct Run {
     Excerpts cut;
     Parts parts;
     std::string warning;
+    std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
 };
 
 /// The index of a run directory, a line each:
 ///   snipcut-excerpts 2                the format and its version
+///   comment OPEN [CLOSE]              per comment whose marker lines mark: "//", "#", ...
 ///   excerpt LINE FIRST LAST CLOSED    per excerpt: its first source line, its first and last
 ///                                     line in code.snippet (from 1; LAST < FIRST when it
 ///                                     shows no line), 1 or 0 as its end marker came
@@ -36,7 +38,8 @@ std::string indexText(const Run& run);
 /// lines of this text.
 std::string numberedText(const Excerpts& cut);
 
-/// {"source": ..., "start": ..., "end": ..., "lineno": N or null, "excerpts": [{"line": N,
+/// {"source": ..., "start": ..., "end": ..., "comments": ["//", ...], "lineno": N or null,
+/// "excerpts": [{"line": N,
 /// "lines": N, "closed": true, "text": "...", "parts": [{"line": N, "lines": N}, ...]}, ...]},
 /// and a line feed. Bytes that are no UTF-8 become U+FFFD; the run directory keeps them exact.
 std::string jsonText(const Run& run, std::string_view source, std::string_view start,

@@ -11,16 +11,19 @@
 --
 -- Attributes beside snipcut: dedent (remove the indentation the excerpt's lines share, tabs
 -- expanded to tabsize columns, 8 unless given), markers="false" (leave out the // ... lines),
--- strict (an excerpt without its end marker is an error, not a warning), numbers="false".
--- Metadata sets the defaults: snipcut-dedent, snipcut-tabsize, snipcut-markers,
--- snipcut-strict, snipcut-numbers.
+-- strict (an excerpt without its end marker is an error, not a warning), numbers="false",
+-- comment="#" or comment="<!-- -->" (the comment whose marker lines mark excerpts beside //;
+-- by default the one of the source's language, from its name). Metadata sets the defaults:
+-- snipcut-dedent, snipcut-tabsize, snipcut-markers, snipcut-strict, snipcut-numbers,
+-- snipcut-comment.
 --
 -- snipcut-excerpts cuts every block's excerpts in one run, started directly, without a shell.
 -- The program is the one that the person running pandoc chose, never the document's: the
 -- environment variable SNIPCUT_EXCERPTS, a path relative to the working directory, or
 -- snipcut-excerpts on PATH.
 
-local settings = { dedent = false, tabsize = '8', markers = true, strict = false, numbers = true }
+local settings = { dedent = false, tabsize = '8', markers = true, strict = false, numbers = true,
+  comment = nil }
 local program = os.getenv('SNIPCUT_EXCERPTS') or ''
 if program == '' then
   program = 'snipcut-excerpts'
@@ -262,7 +265,7 @@ local function where(block, at)
 end
 
 local own = { snipcut = true, dedent = true, tabsize = true, markers = true, strict = true,
-  numbers = true }
+  numbers = true, comment = true }
 
 -- What a block asks to cut: the program's words for it, and what its excerpts need; or nil
 -- once its failure is told.
@@ -290,6 +293,11 @@ local function prepare(block, at)
   end
   if flag(block.attributes.strict, settings.strict) then
     args[#args + 1] = '--strict'
+  end
+  -- The comment that marks excerpts beside //; by default the source language's.
+  local comment = block.attributes.comment or settings.comment
+  if comment then
+    args[#args + 1] = '--comment=' .. comment
   end
   for _, word in ipairs({ '--from', at.directory or '.', '--words', value }) do
     args[#args + 1] = word
@@ -392,6 +400,9 @@ local function configure(meta)
   end
   settings.markers = flag(meta['snipcut-markers'], settings.markers)
   settings.strict = flag(meta['snipcut-strict'], settings.strict)
+  if meta['snipcut-comment'] then
+    settings.comment = pandoc.utils.stringify(meta['snipcut-comment'])
+  end
   settings.numbers = flag(meta['snipcut-numbers'], settings.numbers)
 end
 

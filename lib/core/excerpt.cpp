@@ -10,14 +10,14 @@
 namespace snipcut {
 
 Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
-                     std::string_view end) {
+                     std::string_view end, const std::vector<Comment>& comments) {
     Excerpts cut;
     LineReader reader;
     reader.fromMemory = true;
     reader.memory = part;
-    std::string startMarker = "// " + std::string(start);
-    std::string endMarker = "// " + std::string(end);
-    extractSnippets(reader, startMarker, endMarker, {-1, "code.snippet", &cut.text},
+    MarkerLines markers;
+    setMarkerLines(markers, comments, start, end);
+    extractSnippets(reader, markers.forms, markers.needle, {-1, "code.snippet", &cut.text},
                     {-1, "code.lineno", &cut.lineno}, &cut.spans);
     if (reader.error == tooLongError) {
         cut.error = tooLongMessage;
@@ -33,8 +33,9 @@ Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_
     return cut;
 }
 
-Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end) {
-    return cutExcerpts(source, 1, start, end);
+Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end,
+                     const std::vector<Comment>& comments) {
+    return cutExcerpts(source, 1, start, end, comments);
 }
 
 std::string readTabSize(std::string_view value, int& size) {
@@ -47,11 +48,12 @@ std::string readTabSize(std::string_view value, int& size) {
     return "";
 }
 
-std::string missingEndMarker(const Excerpts& cut, std::string_view source, std::string_view end) {
+std::string missingEndMarker(const Excerpts& cut, std::string_view source,
+                             std::string_view endMarker) {
     if (cut.spans.empty() || cut.spans.back().closed) {
         return "";
     }
-    return "no end marker // " + std::string(end) + " follows the excerpt of " +
+    return "no end marker " + std::string(endMarker) + " follows the excerpt of " +
            std::string(source) + " that starts at its line " +
            std::to_string(cut.spans.back().line) + ": it runs to the end of the file";
 }

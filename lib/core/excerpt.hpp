@@ -3,6 +3,7 @@
 // listing. Nothing here touches a file: source.hpp reads them.
 #pragma once
 
+#include "comments.hpp"
 #include "extract.hpp"
 
 #include <cstdint>
@@ -21,19 +22,23 @@ struct Excerpts {
 };
 
 /// Cuts the excerpts bracketed by "// START" and "// END" out of the bytes of a source, as
-/// snipcut cuts them out of a file that holds them; nothing is read or written. The one
-/// failure is a line too long, told as snipcut tells it.
-Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end);
+/// snipcut cuts them out of a file that holds them; nothing is read or written. With
+/// `comments`, the marker lines of each of them mark too ("# START", "<!-- START -->"), each
+/// rewritten to its own form ("# ...", "<!-- ... -->"). The one failure is a line too long,
+/// told as snipcut tells it.
+Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end,
+                     const std::vector<Comment>& comments = {{"//", ""}});
 
 /// The same, for bytes that are the source's from its line `firstLine` on: the lines are
 /// counted as the source's.
 Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
-                     std::string_view end);
+                     std::string_view end, const std::vector<Comment>& comments = {{"//", ""}});
 
 /// The message for the last excerpt of `cut`, the only one that can, running to the end of
-/// the source for want of its end marker, naming the source `source` and the word `end`; ""
-/// when it does not.
-std::string missingEndMarker(const Excerpts& cut, std::string_view source, std::string_view end);
+/// the source for want of its end marker, naming the source `source` and the marker line
+/// `endMarker` ("// END", "# END"); "" when it does not.
+std::string missingEndMarker(const Excerpts& cut, std::string_view source,
+                             std::string_view endMarker);
 
 /// How a listing shows each excerpt.
 struct Shape {

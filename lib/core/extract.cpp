@@ -55,12 +55,20 @@ FileError writeLine(Output out, std::string_view head, std::string_view middle =
             writeAll(out.fd, std::string_view(copy, static_cast<size_t>(at - copy)))};
 }
 
-// A marker line keeps everything around its marker: indentation, trailing blanks. White
-// space holds no '/', so the marker occurs in the line just once, where the trimmed form
-// starts (any later occurrence would overlap it): rewriting that one rewrites them all.
-FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker) {
+// A marker line keeps everything around its marker: indentation, trailing blanks. The marker
+// is the line's trimmed form, so it starts where that does.
+FileError writeMarkerLine(Output out, std::string_view line, std::string_view marker,
+                          std::string_view replacement) {
     auto at = static_cast<size_t>(trimSpace(line).data() - line.data());
-    return writeLine(out, line.substr(0, at), elision, line.substr(at + marker.size()));
+    return writeLine(out, line.substr(0, at), replacement, line.substr(at + marker.size()));
+}
+
+// The form whose start (or end) marker `line` is, or null.
+const MarkerForm* markerForm(std::string_view line, std::span<const MarkerForm> forms, bool start) {
+    auto found = std::find_if(forms.begin(), forms.end(), [&](const MarkerForm& form) {
+        return isMarkerLine(line, start ? form.start : form.end);
+    });
+    return found == forms.end() ? nullptr : &*found;
 }
 
 FileError writeCount(Output out, std::int64_t count) {
@@ -74,21 +82,35 @@ FileError writeCount(Output out, std::int64_t count) {
     return {"write", out.name, writeAll(out.fd, text)};
 }
 
-// Copies the lines after a start marker line up to and including the end marker line,
-// counting them into `span`.
-FileError copySnippetBody(LineReader& reader, std::string_view endMarker, Output codeDest,
+// Copies the lines after a start marker line up to and including the end marker line of any
+// form, counting them into `span`; the end marker line becomes its own form's elision.
+FileError copySnippetBody(LineReader& reader, std::span<const MarkerForm> forms, Output codeDest,
                           Span& span) {
     while (nextLine(reader)) {
         ++span.lines;
-        if (isMarkerLine(reader.line, endMarker)) {
+        if (const MarkerForm* form = markerForm(reader.line, forms, false)) {
             span.closed = true;
-            return writeMarkerLine(codeDest, reader.line, endMarker);
+            return writeMarkerLine(codeDest, reader.line, form->end, form->elision);
         }
         if (FileError failed = writeLine(codeDest, reader.line)) {
             return failed;
         }
     }
     return {};
+}
+
+// Reads lines until a start marker line of any form; answers its form, or null when no line
+// was left, and in `count` how many lines it passed over.
+const MarkerForm* gotoStart(LineReader& reader, std::span<const MarkerForm> forms,
+                            std::string_view needle, std::int64_t& count) {
+    count = 0;
+    while (nextLineContaining(reader, needle, count)) {
+        if (const MarkerForm* form = markerForm(reader.line, forms, true)) {
+            return form;
+        }
+        ++count;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -108,9 +130,18 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
                           std::string_view endMarker, Output codeDest, Output lineDest,
                           std::vector<Span>* spans) {
+    // A marker line holds its marker, so lines without it are passed over unseen.
+    const MarkerForm form{startMarker, endMarker, elision};
+    return extractSnippets(reader, std::span(&form, 1), startMarker, codeDest, lineDest, spans);
+}
+
+FileError extractSnippets(LineReader& reader, std::span<const MarkerForm> forms,
+                          std::string_view needle, Output codeDest, Output lineDest,
+                          std::vector<Span>* spans) {
     bool first = true;
     std::int64_t next = 1; // the source line that the search reads first
-    for (std::int64_t lineno; (lineno = gotoStart(reader, startMarker)) >= 0;) {
+    std::int64_t lineno = 0;
+    for (const MarkerForm* form; (form = gotoStart(reader, forms, needle, lineno)) != nullptr;) {
         Span span{next + lineno, 1, false};
         // Later counts would run on into the first one's digits; readers take the file as
         // the one number that places the listing.
@@ -120,10 +151,10 @@ FileError extractSnippets(LineReader& reader, std::string_view startMarker,
             }
             first = false;
         }
-        if (FileError failed = writeMarkerLine(codeDest, reader.line, startMarker)) {
+        if (FileError failed = writeMarkerLine(codeDest, reader.line, form->start, form->elision)) {
             return failed;
         }
-        FileError failed = copySnippetBody(reader, endMarker, codeDest, span);
+        FileError failed = copySnippetBody(reader, forms, codeDest, span);
         next = span.line + span.lines;
         if (spans != nullptr) {
             spans->push_back(span);

@@ -5,6 +5,7 @@
 #include "sys.hpp"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ struct Span {
     bool closed;        // whether its end marker line came
 };
 
+/// The marker lines of one comment form: "// START", "// END", and what both become, "// ...".
+struct MarkerForm {
+    std::string_view start, end, elision;
+};
+
 /// Reads lines until one whose trimmed form is `startMarker`, which is then the reader's
 /// current line. Answers how many lines it passed over, or -1 when no line was left.
 std::int64_t gotoStart(LineReader& reader, std::string_view startMarker);
@@ -37,6 +43,14 @@ std::int64_t gotoStart(LineReader& reader, std::string_view startMarker);
 /// `spans`, appends where each snippet lies.
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,
                           std::string_view endMarker, Output codeDest, Output lineDest,
+                          std::vector<Span>* spans = nullptr);
+
+/// The same for several comment forms: a snippet starts at a start marker line of any of
+/// them and ends at the next end marker line of any, each marker line rewritten to its own
+/// form's elision. `needle` is a part of every start marker line, so that the search passes
+/// over the lines without it unseen.
+FileError extractSnippets(LineReader& reader, std::span<const MarkerForm> forms,
+                          std::string_view needle, Output codeDest, Output lineDest,
                           std::vector<Span>* spans = nullptr);
 
 } // namespace snipcut

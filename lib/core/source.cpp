@@ -11,7 +11,8 @@
 
 namespace snipcut {
 
-Excerpts cutSourceFile(const std::string& source, std::string_view start, std::string_view end) {
+Excerpts cutSourceFile(const std::string& source, std::string_view start, std::string_view end,
+                       const std::vector<Comment>& comments) {
     Excerpts cut;
     int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -20,9 +21,9 @@ Excerpts cutSourceFile(const std::string& source, std::string_view start, std::s
     }
     LineReader reader;
     reader.fd = fd;
-    std::string startMarker = "// " + std::string(start);
-    std::string endMarker = "// " + std::string(end);
-    extractSnippets(reader, startMarker, endMarker, {-1, "code.snippet", &cut.text},
+    MarkerLines markers;
+    setMarkerLines(markers, comments, start, end);
+    extractSnippets(reader, markers.forms, markers.needle, {-1, "code.snippet", &cut.text},
                     {-1, "code.lineno", &cut.lineno}, &cut.spans);
     closeFile(fd);
     if (reader.error == tooLongError) {
@@ -51,7 +52,11 @@ void indexMarkers(IndexedSource& source) {
         text = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
         text = text.ends_with('\r') ? text.substr(0, text.size() - 1) : text;
         std::string_view trimmed = trimSpace(text);
-        if (trimmed.starts_with("// ")) {
+        if (std::any_of(source.comments.begin(), source.comments.end(),
+                        [trimmed](const Comment& comment) {
+                            return trimmed.starts_with(comment.open) &&
+                                   trimmed.substr(comment.open.size()).starts_with(' ');
+                        })) {
             auto found = source.markers.find(trimmed);
             if (found == source.markers.end()) {
                 found = source.markers
@@ -67,9 +72,10 @@ void indexMarkers(IndexedSource& source) {
 
 } // namespace
 
-IndexedSource indexSource(const std::string& path) {
+IndexedSource indexSource(const std::string& path, const std::vector<Comment>& comments) {
     IndexedSource source;
     source.path = path;
+    source.comments = comments;
     if (FileError failed = readWhole(path, source.bytes)) {
         source.error = describe(failed);
         return source;
@@ -85,27 +91,42 @@ Excerpts cutExcerpts(const IndexedSource& source, std::string_view start, std::s
         return failed;
     }
     if (!source.indexed) {
-        return cutExcerpts(std::string_view(source.bytes), start, end);
+        return cutExcerpts(std::string_view(source.bytes), start, end, source.comments);
     }
-    auto starts = source.markers.find("// " + std::string(start));
-    if (starts == source.markers.end()) {
+    MarkerLines markers;
+    setMarkerLines(markers, source.comments, start, end);
+    // The excerpts lie from the first start marker line, of any form, to the first end marker
+    // line after the last one; nothing before or after them changes what is cut.
+    const IndexedSource::Marker* first = nullptr;
+    const IndexedSource::Marker* last = nullptr;
+    for (const MarkerForm& form : markers.forms) {
+        auto starts = source.markers.find(form.start);
+        if (starts != source.markers.end()) {
+            if (first == nullptr || starts->second.front().line < first->line) {
+                first = &starts->second.front();
+            }
+            if (last == nullptr || starts->second.back().line > last->line) {
+                last = &starts->second.back();
+            }
+        }
+    }
+    if (first == nullptr) {
         return {};
     }
-    // The excerpts lie from the first start marker line to the first end marker line after
-    // the last start marker line; nothing before or after them changes what is cut.
-    const IndexedSource::Marker& first = starts->second.front();
-    const IndexedSource::Marker& last = starts->second.back();
     size_t until = source.bytes.size();
-    auto ends = source.markers.find("// " + std::string(end));
-    if (ends != source.markers.end()) {
-        auto after = std::upper_bound(ends->second.begin(), ends->second.end(), last.line,
-                                      [](std::int64_t line, const IndexedSource::Marker& marker) {
-                                          return line < marker.line;
-                                      });
-        until = after != ends->second.end() ? after->end : until;
+    for (const MarkerForm& form : markers.forms) {
+        auto ends = source.markers.find(form.end);
+        if (ends != source.markers.end()) {
+            auto after =
+                std::upper_bound(ends->second.begin(), ends->second.end(), last->line,
+                                 [](std::int64_t line, const IndexedSource::Marker& marker) {
+                                     return line < marker.line;
+                                 });
+            until = after != ends->second.end() ? std::min(until, after->end) : until;
+        }
     }
-    return cutExcerpts(std::string_view(source.bytes).substr(first.begin, until - first.begin),
-                       first.line, start, end);
+    return cutExcerpts(std::string_view(source.bytes).substr(first->begin, until - first->begin),
+                       first->line, start, end, source.comments);
 }
 
 } // namespace snipcut

@@ -238,16 +238,27 @@ struct Cuts {
     std::map<Words, std::shared_ptr<const std::string>> names; // of the excerpts, as written
 };
 
+// The comments that mark the excerpts of a block: the one it gives, or its source language's.
+std::vector<Comment> commentsOf(const std::vector<std::string>& words,
+                                const std::optional<Comment>& given) {
+    return given ? commentsGiven(*given) : commentsFor(words[0]);
+}
+
 const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
-                           const std::string& dir) {
+                           const std::string& dir, const std::vector<Comment>& comments) {
     const std::string& source = words[0];
     std::string path = source.starts_with('/') || dir.empty() ? source : dir + "/" + source;
-    auto key = std::make_tuple(path, words[1], words[2]);
+    // A source is read once, and indexed again only for another comment.
+    std::string indexKey = path;
+    for (const Comment& comment : comments) {
+        indexKey += '\n' + commentText(comment);
+    }
+    auto key = std::make_tuple(indexKey, words[1], words[2]);
     auto found = cuts.excerpts.find(key);
     if (found == cuts.excerpts.end()) {
-        auto indexed = cuts.sources.find(path);
+        auto indexed = cuts.sources.find(indexKey);
         if (indexed == cuts.sources.end()) {
-            indexed = cuts.sources.emplace(path, indexSource(path)).first;
+            indexed = cuts.sources.emplace(indexKey, indexSource(path, comments)).first;
         }
         found = cuts.excerpts.emplace(key, cutExcerpts(indexed->second, words[1], words[2])).first;
     }
@@ -257,9 +268,20 @@ const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
 // The block's shape, from its attributes or the directive's words after the three; the
 // reason when one is malformed.
 Shape blockShape(const std::vector<Attribute>& found, const std::vector<std::string>& words,
-                 std::string& malformed) {
+                 std::string& malformed, std::optional<Comment>& comment) {
     Shape shape;
+    auto setComment = [&comment, &malformed](std::string_view value) {
+        Comment read;
+        if (!readComment(value, read)) {
+            malformed = "comment takes LEAD or 'OPEN CLOSE', not '" + std::string(value) + "'";
+        }
+        comment = read;
+    };
     for (const Attribute& attribute : found) {
+        if (attribute.key == "comment") {
+            setComment(attribute.value);
+            continue;
+        }
         std::string problem = setShape(shape, attribute.key, attribute.value,
                                        attribute.quoted || !attribute.value.empty());
         malformed = malformed.empty() ? problem : malformed;
@@ -268,11 +290,16 @@ Shape blockShape(const std::vector<Attribute>& found, const std::vector<std::str
         std::string_view word = words[i];
         size_t equals = word.find('=');
         std::string_view key = word.substr(0, equals);
+        bool given = equals != std::string_view::npos;
+        if (key == "comment" && given) {
+            setComment(word.substr(equals + 1));
+            continue;
+        }
         if (key != "dedent" && key != "markers" && key != "tabsize") {
-            malformed = "unknown option '" + words[i] + "': dedent, tabsize=N, markers=false";
+            malformed =
+                "unknown option '" + words[i] + "': dedent, tabsize=N, markers=false, comment=LEAD";
             return shape;
         }
-        bool given = equals != std::string_view::npos;
         std::string problem = setShape(shape, key, given ? word.substr(equals + 1) : "", given);
         malformed = malformed.empty() ? problem : malformed;
     }
@@ -306,20 +333,21 @@ std::string renderBlock(const FencedBlock& block, std::string_view lineEnd,
 }
 
 // "the excerpt of SOURCE between // START and // END", made once for all blocks naming it.
-std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::string>& words) {
-    auto& name = cuts.names[std::make_tuple(words[0], words[1], words[2])];
+std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::string>& words,
+                                          const std::string& between) {
+    auto& name = cuts.names[std::make_tuple(words[0], between, "")];
     if (!name) {
-        name = std::make_shared<const std::string>("the excerpt of " + words[0] + " between // " +
-                                                   words[1] + " and // " + words[2]);
+        name = std::make_shared<const std::string>("the excerpt of " + words[0] + " between " +
+                                                   between);
     }
     return name;
 }
 
 // Whether the last excerpt, the only one that can run to the end of the source, found its end
 // marker; a warning, or with `strict` an error, when it did not.
-bool endCame(const Excerpts& cut, const std::vector<std::string>& words, int line, bool strict,
-             Updated& result) {
-    std::string message = missingEndMarker(cut, words[0], words[2]);
+bool endCame(const Excerpts& cut, const std::vector<std::string>& words,
+             const std::string& endMarker, int line, bool strict, Updated& result) {
+    std::string message = missingEndMarker(cut, words[0], endMarker);
     if (message.empty()) {
         return true;
     }
@@ -369,7 +397,7 @@ const char* whyShown(const FencedBlock& block, const Directive& directive) {
 }
 
 bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::string>& words,
-                 Shape& shape) {
+                 Shape& shape, std::optional<Comment>& comment) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
@@ -396,7 +424,7 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
     words = malformed.empty() ? excerptWords(line ? *line : *value, malformed, line ? 3 : 0)
                               : std::vector<std::string>{};
-    shape = malformed.empty() ? blockShape(found, words, malformed) : Shape{};
+    shape = malformed.empty() ? blockShape(found, words, malformed, comment) : Shape{};
     if (!malformed.empty()) {
         result.errors.push_back({block.line, shown + ": " + malformed});
         return false;
@@ -408,9 +436,11 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
                Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
     std::vector<std::string> words;
     Shape shape;
-    if (!directiveOf(block, result, words, shape)) {
+    std::optional<Comment> comment;
+    if (!directiveOf(block, result, words, shape, comment)) {
         return;
     }
+    const std::vector<Comment> comments = commentsOf(words, comment);
     // A block that cannot be written is told, and so is what its excerpt lacks.
     bool writable = block.placed && block.closed;
     if (!writable) {
@@ -419,8 +449,12 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
                                       : "the block's list items and block quotes cannot be told "
                                         "from its lines"});
     }
-    const Excerpts& cut = excerptFor(cuts, words, dir);
-    std::string between = "// " + words[1] + " and // " + words[2];
+    const Excerpts& cut = excerptFor(cuts, words, dir, comments);
+    // Named in the comment of the source's language, the last of those that mark.
+    const Comment& own = comments.back();
+    std::string close = own.close.empty() ? "" : " " + own.close;
+    const std::string endMarker = own.open + " " + words[2] + close;
+    std::string between = own.open + " " + words[1] + close + " and " + endMarker;
     if (!cut.error.empty() || cut.spans.empty()) {
         result.errors.push_back(
             {block.line,
@@ -430,7 +464,7 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (!writable) {
         return;
     }
-    if (!endCame(cut, words, block.line, strict, result) && strict) {
+    if (!endCame(cut, words, endMarker, block.line, strict, result) && strict) {
         return;
     }
     std::string content = withoutCarriageReturns(shaped(cut, shape).text);
@@ -448,7 +482,7 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (block.literal == content && !fenceTooShort) {
         return;
     }
-    result.stale.push_back({block.line, nameOf(cuts, words)});
+    result.stale.push_back({block.line, nameOf(cuts, words, between)});
     // The bytes from the opening fence line to the end of the closing one's text.
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());

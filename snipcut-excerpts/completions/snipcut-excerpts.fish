@@ -4,6 +4,7 @@ complete -c snipcut-excerpts -l from -r -a '(__fish_complete_directories)' -d 'f
 complete -c snipcut-excerpts -l into -r -a '(__fish_complete_directories)' -d 'write the run into a directory'
 complete -c snipcut-excerpts -l with-text -d 'print the index, then the text'
 complete -c snipcut-excerpts -l json -d 'print the excerpts as JSON'
+complete -c snipcut-excerpts -l comment -x -d 'the comment that marks excerpts beside //'
 complete -c snipcut-excerpts -l dedent -d 'remove the indentation the lines share'
 complete -c snipcut-excerpts -l tab-size -x -d 'the tab stops for --dedent'
 complete -c snipcut-excerpts -l no-markers -d 'leave out the // ... lines'

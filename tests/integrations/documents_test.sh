@@ -60,6 +60,21 @@ latex "$work/examples" "" 'A\snipcutinput[firstline=2,lastline=3]{out/greet-loop
 check "snipcutinput keeps a range of the excerpt's lines" has "$(pdftext "$work/examples/doc.pdf" | grep -v '^$' | tr '\n' '|')" \
     'A|7 for (int i = 1; i < argc; i++)|8 printf("Hello, %s!\n", argv[i]);|B|6 // ...|9 // ...|C'
 
+# A Python source: its own comment marks, numbered as in the source, with # ... elisions; a
+# comment given as a key or an attribute, and no excerpt named in the source's comment.
+mkdir -p "$work/python"
+printf '%s\n' 'import sys' '# BEGIN' 'for a in sys.argv:' '    print(a)' '# END' >"$work/python/greet.py"
+printf '%s\n' '-- A' 'select 1;' '-- B' >"$work/python/q.txt"
+latex "$work/python" -shell-escape 'P\snipcutlisting{greet.py}{BEGIN}{END}Q\snipcutlisting[comment=--]{q.txt}{A}{B}R\snipcutlisting{greet.py}{X}{Y}'
+check "LaTeX: a Python source's # markers" has "$(pdftext "$work/python/doc.pdf" | grep -v '^$' | tr '\n' '|')" \
+    'P|2 # ...|3 for a in sys.argv:|4 print(a)|5 # ...|Q|1 -- ...|2 select 1;|3 -- ...|R'
+check "LaTeX: no excerpt, named in the source's comment" has "$(said "$work/python/doc.out")" \
+    "snipcut found no excerpt between '# X' and '# Y' in greet.py"
+printf '%s\n' '```{.python snipcut="greet.py BEGIN END"}' '```' '' '```{.sql snipcut="q.txt A B" comment="--"}' '```' >"$work/python/doc.md"
+tree=$(cd "$work/python" && native doc.md 2>&1)
+check "Pandoc: a Python source's # markers" has "$tree" '( "startFrom" , "2" ) ] ) "# ...\nfor a in sys.argv:\n print(a)\n# ..."'
+check "Pandoc: a comment given as an attribute" has "$tree" '"-- ...\nselect 1;\n-- ..."'
+
 (cd "$work/examples/book" && native book.md >"$work/book.native" 2>&1)
 tree=$(cat "$work/book.native")
 check "the filter numbers the loop" has "$tree" \

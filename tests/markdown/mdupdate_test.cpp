@@ -28,6 +28,8 @@ struct Sources {
         writeFile(dir / "f(x).c", "// A\nf\n// B\n");
         writeFile(dir / "nul.c", std::string("// A\nx\0y\n// B\n", 14));
         writeFile(dir / "cr.c", "// A\nx\ry\n// B\n");
+        writeFile(dir / "a.py", "import sys\n# A\nprint(1)\n# B\n");
+        writeFile(dir / "q.txt", "-- A\nselect 1;\n-- B\n");
     }
 };
 
@@ -120,6 +122,13 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "> 1.    ```c snipcut=\"a.c A B\"\n>       ```\n",
          "> 1.    ```c snipcut=\"a.c A B\"\n>       // ...\n>         one\n>\n>       // ...\n"
          ">       ```\n"},
+        // A source's language chooses the comment that marks beside //, unless comment= does.
+        {"a Python source's # markers", "```python snipcut=\"a.py A B\"\n```\n",
+         "```python snipcut=\"a.py A B\"\n# ...\nprint(1)\n# ...\n```\n"},
+        {"a comment given as an attribute", "```sql snipcut=\"q.txt A B\" comment=\"--\"\n```\n",
+         "```sql snipcut=\"q.txt A B\" comment=\"--\"\n-- ...\nselect 1;\n-- ...\n```\n"},
+        {"and as the directive's word", "[//]: # (snipcut q.txt A B comment=--)\n```sql\n```\n",
+         "[//]: # (snipcut q.txt A B comment=--)\n```sql\n-- ...\nselect 1;\n-- ...\n```\n"},
         // A value says yes unless it is false, no or 0.
         {"dedent=true is on", "```c snipcut=\"t.c A B\" dedent=true\n```\n",
          "```c snipcut=\"t.c A B\" dedent=true\n// ...\n        x\ny\n// ...\n```\n"},
@@ -203,9 +212,13 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "3: the block is named twice: by the line before it and by snipcut="},
         {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A): expected snipcut=\"SOURCE START END\", found 2 words"},
+        {"a comment that is none", "```python snipcut=\"a.py A B\" comment=\"a b c\"\n```\n",
+         "1: snipcut=\"a.py A B\": comment takes LEAD or 'OPEN CLOSE', not 'a b c'"},
+        {"no excerpt, named in the source's own comment", "```python snipcut=\"a.py X Y\"\n```\n",
+         "1: no excerpt between # X and # Y in a.py"},
         {"an unknown word in the directive line", "\n[//]: # (snipcut a.c A B indent)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A B indent): unknown option 'indent': dedent, tabsize=N, "
-         "markers=false"},
+         "markers=false, comment=LEAD"},
         {"an excerpt with a NUL byte", "```c snipcut=\"nul.c A B\"\n```\n",
          "1: the excerpt holds a NUL byte, which no code block can hold"},
         {"an excerpt with a carriage return in a line", "```c snipcut=\"cr.c A B\"\n```\n",

@@ -15,18 +15,20 @@ TEST(Report, IndexJsonAndNumberedText) {
         std::vector<LineRange> ranges = {LineRange{}};
         std::string warning;
     };
-    const std::string head = "{\"source\": \"a.c\", \"start\": \"B\", \"end\": \"E\", ";
+    const std::string head =
+        "{\"source\": \"a.c\", \"start\": \"B\", \"end\": \"E\", \"comments\": [\"//\"], ";
     const Row rows[] = {
         {"no excerpt",
          {"", "", {}, ""},
-         "snipcut-excerpts 2\nend\n",
+         "snipcut-excerpts 2\ncomment //\nend\n",
          head + "\"lineno\": null, \"excerpts\": []}\n",
          "",
          {LineRange{}},
          ""},
         {"two, the last open",
          {"// ...\nx\n// ...\n// ...\n", "4", {{5, 3, true}, {9, 1, false}}, ""},
-         "snipcut-excerpts 2\nexcerpt 5 1 3 1\npart 5 1 3\nexcerpt 9 4 4 0\npart 9 4 4\n"
+         "snipcut-excerpts 2\ncomment //\nexcerpt 5 1 3 1\npart 5 1 3\nexcerpt 9 4 4 0\npart 9 4 "
+         "4\n"
          "warning the last one is open\nend\n",
          head + "\"lineno\": 4, \"excerpts\": [{\"line\": 5, \"lines\": 3, \"closed\": true, "
                 "\"text\": \"// ...\\nx\\n// ...\\n\", \"parts\": [{\"line\": 5, \"lines\": 3}]}, "
@@ -37,7 +39,8 @@ TEST(Report, IndexJsonAndNumberedText) {
          "the last one is open"},
         {"two ranges, one past the first excerpt's end",
          {"a\nb\nc\nd\n", "0", {{1, 3, true}, {7, 1, true}}, ""},
-         "snipcut-excerpts 2\nexcerpt 1 1 3 1\npart 2 2 2\npart 3 3 3\nexcerpt 7 4 4 1\nend\n",
+         "snipcut-excerpts 2\ncomment //\nexcerpt 1 1 3 1\npart 2 2 2\npart 3 3 3\nexcerpt 7 4 4 "
+         "1\nend\n",
          head + "\"lineno\": 0, \"excerpts\": [{\"line\": 1, \"lines\": 3, \"closed\": true, "
                 "\"text\": \"a\\nb\\nc\\n\", \"parts\": [{\"line\": 2, \"lines\": 1}, {\"line\": "
                 "3, \"lines\": 1}]}, {\"line\": 7, \"lines\": 1, \"closed\": true, \"text\": "
@@ -47,7 +50,7 @@ TEST(Report, IndexJsonAndNumberedText) {
          ""},
         {"an excerpt that shows no line",
          {"", "0", {{2, 0, true}}, ""},
-         "snipcut-excerpts 2\nexcerpt 2 1 0 1\nend\n",
+         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 0 1\nend\n",
          head + "\"lineno\": 0, \"excerpts\": [{\"line\": 2, \"lines\": 0, \"closed\": true, "
                 "\"text\": \"\", \"parts\": []}]}\n",
          "",
@@ -58,7 +61,7 @@ TEST(Report, IndexJsonAndNumberedText) {
           "0",
           {{1, 1, false}},
           ""},
-         "snipcut-excerpts 2\nexcerpt 1 1 1 0\npart 1 1 1\nend\n",
+         "snipcut-excerpts 2\ncomment //\nexcerpt 1 1 1 0\npart 1 1 1\nend\n",
          head + "\"lineno\": 0, \"excerpts\": [{\"line\": 1, \"lines\": 1, \"closed\": false, "
                 "\"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
                 "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\", \"parts\": [{\"line\": 1, \"lines\": "

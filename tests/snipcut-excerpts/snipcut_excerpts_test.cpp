@@ -31,11 +31,12 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         std::string out, err;
         std::map<std::string, std::string> files; // in the directory of the run
     };
-    const std::string index =
-        "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
-        warning + "\nend\n";
+    const std::string index = "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 "
+                              "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+                              warning + "\nend\n";
     const std::string json =
-        "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"lineno\": 1, \"excerpts\": "
+        "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\"], "
+        "\"lineno\": 1, \"excerpts\": "
         "[{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
         "\"\\t// ...\\n\\tone\\n\\t// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}, "
         "{\"line\": 5, \"lines\": 2, \"closed\": false, \"text\": \"\\t// ...\\n\\ttwo\\n\", "
@@ -60,7 +61,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"shaped",
          {"--into", "run", "--no-markers", "--dedent", "--tab-size=4", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 2\nwarning " +
+         "snipcut-excerpts 2\ncomment //\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "2\nwarning " +
              warning + "\nend\n",
          "",
          {{"run/code.snippet", "one\ntwo\n"},
@@ -75,7 +77,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"no excerpt",
          {"s.c", "Q", "B"},
          0,
-         "{\"source\": \"s.c\", \"start\": \"Q\", \"end\": \"B\", \"lineno\": null, \"excerpts\": "
+         "{\"source\": \"s.c\", \"start\": \"Q\", \"end\": \"B\", \"comments\": [\"//\"], "
+         "\"lineno\": null, \"excerpts\": "
          "[]}\n",
          "",
          {}},
@@ -95,7 +98,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"the index and the text",
          {"--with-text", "--no-markers", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 2\nwarning " +
+         "snipcut-excerpts 2\ncomment //\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "2\nwarning " +
              warning + "\nend\n\tone\n\ttwo\n",
          "",
          {}},
@@ -151,7 +155,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"ranges of each excerpt's lines",
          {"--with-text", "--linerange", "2-", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 5\nwarning " +
+         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 "
+         "5\nwarning " +
              warning + "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n",
          "",
          {}},
@@ -207,6 +212,58 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
 
 // A run over an older one replaces all three files; its index never outlives it.
 // A standard output where every write fails is a failed run, said on standard error.
+// A source's language chooses the comment that marks beside //, unless --comment gives one;
+// the JSON and the index name them.
+TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string py = "import sys\n# A\nprint(1)\n# B\n";
+    const Row rows[] = {
+        {{"a.py", "A", "B"},
+         0,
+         "{\"source\": \"a.py\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\", \"#\"], "
+         "\"lineno\": 1, \"excerpts\": [{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
+         "\"# ...\\nprint(1)\\n# ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}]}\n",
+         ""},
+        {{"--with-text", "--comment", "--", "a.txt", "A", "B"},
+         0,
+         "snipcut-excerpts 2\ncomment //\ncomment --\nexcerpt 1 1 3 1\npart 1 1 3\nend\n"
+         "-- ...\nselect 1;\n-- ...\n",
+         ""},
+        {{"--with-text", "--comment=<!-- -->", "a.py", "A", "Z"},
+         0,
+         "snipcut-excerpts 2\ncomment //\ncomment <!-- -->\nend\n",
+         ""},
+        {{"--with-text", "a.py", "A", "Z"},
+         0,
+         "snipcut-excerpts 2\ncomment //\ncomment #\nexcerpt 2 1 3 0\npart 2 1 3\nwarning no end "
+         "marker # Z follows the excerpt of a.py that starts at its line 2: it runs to the end of "
+         "the file\nend\n# ...\nprint(1)\n# B\n",
+         ""},
+        {{"--comment", "a b c", "a.py", "A", "B"},
+         2,
+         "",
+         "snipcut-excerpts: --comment takes LEAD or 'OPEN CLOSE', not 'a b c'\n" + usage},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.front() + " " + row.args[1]);
+        TempDir dir;
+        writeFile(dir / "a.py", py);
+        writeFile(dir / "a.txt", "-- A\nselect 1;\n-- B\n");
+        Launch how;
+        how.argv = {tool};
+        how.argv.insert(how.argv.end(), row.args.begin(), row.args.end());
+        how.cwd = dir.path.string();
+        Result r = launch(how);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
 TEST(SnipcutExcerpts, AFullStandardOutputFails) {
     const std::vector<std::string> runs[] = {{"s.c", "A", "B"},
                                              {"--with-text", "s.c", "A", "B"},
@@ -388,6 +445,9 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "it\n"
               "  --json          print the excerpts as JSON (what is printed without --into and\n"
               "                  --with-text)\n"
+              "  --comment TEXT  mark excerpts with this comment, LEAD or 'OPEN CLOSE', beside //, "
+              "in\n"
+              "                  place of the one that SOURCE's name gives\n"
               "  --dedent        remove the indentation that each excerpt's lines share\n"
               "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
               "  --no-markers    leave out each excerpt's two // ... lines\n"
@@ -476,10 +536,11 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     const Row rows[] = {
         {"a cut into a directory beside the file",
          request("1", {"--into", "run", "--", "s.c", "A", "B"}),
-         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "5\nwarning " +
              warning + "\nend\nsnipcut-excerpts ready 1\n"},
         {"an empty word, counted", request("2", {"--into", "none", "s.c", "", "B"}),
-         "snipcut-excerpts 2\nend\nsnipcut-excerpts ready 2\n"},
+         "snipcut-excerpts 2\ncomment //\nend\nsnipcut-excerpts ready 2\n"},
         {"words that are not what was counted", request("3", {"s.c", "A\nB"}),
          "snipcut-excerpts: request 3 did not come as its count of words says\n"
          "snipcut-excerpts ready 3\n"},
@@ -493,7 +554,8 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
          "snipcut-excerpts ready 5\n"},
         {"the words as one text, found from a directory",
          request("6", {"--with-text", "--from", "sub/..", "--words", "'s.c' A \"B\""}),
-         "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "5\nwarning " +
              std::string(
                  "no end marker // B follows the excerpt of sub/../s.c that starts at its line "
                  "5: it runs to the end of the file") +
@@ -538,14 +600,15 @@ TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
         int status;
         std::string out, err;
     };
-    const std::string index =
-        "snipcut-excerpts 2\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
-        warning + "\nend\n";
+    const std::string index = "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 "
+                              "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+                              warning + "\nend\n";
     const Row rows[] = {
         {"two cuts",
          request("1", {"--into", "run", "s.c", "A", "B"}) + request("2", {"s.c", "Q", "B"}), 0,
          index + "snipcut-excerpts ready 1\n{\"source\": \"s.c\", \"start\": \"Q\", \"end\": "
-                 "\"B\", \"lineno\": null, \"excerpts\": []}\nsnipcut-excerpts ready 2\n",
+                 "\"B\", \"comments\": [\"//\"], \"lineno\": null, \"excerpts\": "
+                 "[]}\nsnipcut-excerpts ready 2\n",
          ""},
         {"words not as counted, and a request after them",
          request("1", {"s.c", "A\nB"}) + request("2", {"--into", "run", "s.c", "A", "B"}), 0,

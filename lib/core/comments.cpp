@@ -1,0 +1,128 @@
+#include "comments.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace snipcut {
+
+namespace {
+
+struct Language {
+    std::string_view names; // extensions (".py") and whole names ("Makefile"), apart by blanks
+    std::string_view open, close;
+};
+
+// The languages whose comments are not `//` alone. Extensions are matched in lower case.
+constexpr std::array languages{
+    Language{".py .pyw .pyi .sh .bash .zsh .ksh .fish .rb .rake .gemspec .pl .pm .r .yaml .yml "
+             ".toml .mk .cmake .nix .jl .ex .exs .ps1 .psm1 .tcl .awk .sed .conf .cfg .properties "
+             "Makefile makefile GNUmakefile CMakeLists.txt Dockerfile Containerfile Rakefile "
+             "Gemfile Vagrantfile",
+             "#", ""},
+    Language{".sql .lua .hs .lhs .ada .adb .ads .elm", "--", ""},
+    Language{".lisp .lsp .el .cl .scm .ss .rkt .clj .cljs .cljc .edn .asm .s .ini", ";", ""},
+    Language{".tex .sty .cls .dtx .erl .hrl .m", "%", ""},
+    Language{".html .htm .xhtml .xml .xsl .xslt .svg .md .markdown .vue", "<!--", "-->"},
+    Language{".css .scss .sass .less", "/*", "*/"},
+    Language{".ml .mli .fs .fsi .fsx", "(*", "*)"},
+    Language{".f .for .f77 .f90 .f95 .f03 .f08", "!", ""},
+    Language{".vb .vbs .bas", "'", ""},
+};
+
+// Whether the blank-separated list `names` holds `name`.
+bool listed(std::string_view names, std::string_view name) {
+    for (size_t at = 0; at < names.size();) {
+        size_t blank = names.find(' ', at);
+        blank = blank == std::string_view::npos ? names.size() : blank;
+        if (names.substr(at, blank - at) == name) {
+            return true;
+        }
+        at = blank + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<Comment> commentsFor(std::string_view path) {
+    std::string_view name = path.substr(path.rfind('/') + 1); // npos + 1 is 0
+    size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string_view::npos && dot > 0) {
+        extension = name.substr(dot);
+        std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        });
+    }
+    std::vector<Comment> comments{{"//", ""}};
+    for (const Language& language : languages) {
+        // A whole name in the table never starts with a dot, as extensions do.
+        bool byName = !name.starts_with('.') && listed(language.names, name);
+        if (byName || (!extension.empty() && listed(language.names, extension))) {
+            comments.push_back({std::string(language.open), std::string(language.close)});
+            break;
+        }
+    }
+    return comments;
+}
+
+bool readComment(std::string_view text, Comment& comment) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < text.size();) {
+        while (at < text.size() && isBlank(text[at])) {
+            ++at;
+        }
+        size_t end = at;
+        while (end < text.size() && !isBlank(text[end])) {
+            ++end;
+        }
+        if (end > at) {
+            words.push_back(text.substr(at, end - at));
+        }
+        at = end;
+    }
+    if (words.empty() || words.size() > 2 ||
+        std::any_of(words.begin(), words.end(), [](std::string_view word) {
+            return word.find_first_of("\r\n") != std::string_view::npos;
+        })) {
+        return false;
+    }
+    comment = {std::string(words[0]), words.size() == 2 ? std::string(words[1]) : ""};
+    return true;
+}
+
+std::vector<Comment> commentsGiven(const Comment& given) {
+    std::vector<Comment> comments{{"//", ""}};
+    if (given != comments.front()) {
+        comments.push_back(given);
+    }
+    return comments;
+}
+
+std::string commentText(const Comment& comment) {
+    return comment.close.empty() ? comment.open : comment.open + " " + comment.close;
+}
+
+void setMarkerLines(MarkerLines& markers, const std::vector<Comment>& comments,
+                    std::string_view start, std::string_view end) {
+    markers.lines.clear();
+    markers.forms.clear();
+    markers.lines.reserve(3 * comments.size()); // the forms view them where they stay
+    for (const Comment& comment : comments) {
+        std::string close = comment.close.empty() ? "" : " " + comment.close;
+        markers.lines.push_back(comment.open + " " + std::string(start) + close);
+        markers.lines.push_back(comment.open + " " + std::string(end) + close);
+        markers.lines.push_back(comment.open + " ..." + close);
+    }
+    for (size_t i = 0; i < comments.size(); ++i) {
+        markers.forms.push_back(
+            {markers.lines[3 * i], markers.lines[3 * i + 1], markers.lines[3 * i + 2]});
+    }
+    // Each start marker line holds " START" (" START " before a close): the search skips every
+    // line without it. A single form searches for its whole marker.
+    markers.needle = comments.size() == 1 ? markers.lines[0] : " " + std::string(start);
+}
+
+} // namespace snipcut
