@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Asciidoctor extension with the real asciidoctor and rouge: both excerpts of a source with
+# their source numbers and elisions, the title on the first, the block's attributes, and
+# failures as errors naming the document's file and line.
+# Usage: asciidoctor_test.sh BINDIR EXTENSION   (BINDIR holds snipcut-excerpts)
+set -u
+bindir=$(cd "$1" && pwd) extension=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/checks.sh"
+export SNIPCUT_EXCERPTS="$bindir/snipcut-excerpts"
+has() { grep -qF -- "$2" <<<"$1" || { echo "  missing: $2"; return 1; }; }
+# The page's text, each run of tags one |.
+text() { sed -e 's/<[^>]*>/|/g' -e 's/&quot;/"/g' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g' "$1" |
+    tr '\n' '|' | tr -s '|'; }
+convert() { (cd "$work" && asciidoctor --failure-level=WARN -r "$extension" "$@" >"$work/said" 2>&1); }
+
+mkdir -p "$work/src"
+printf '%s\n' 'import sys' '# BEGIN' 'for a in sys.argv:' '    print(a)' '# END' 'x = 1' \
+    '# BEGIN' 'print("two")' '# END' >"$work/src/greet.py"
+printf '%s\n' '-- A' '  select 1;' '-- B' >"$work/src/q.txt"
+printf '%s\n' '= Doc' ':source-highlighter: rouge' '' '.The loop' \
+    'snipcut::src/greet.py[BEGIN,END,lang=python]' '' \
+    'snipcut::src/q.txt[A,B,comment=--,dedent,markers=false,nolinenums]' >"$work/doc.adoc"
+convert doc.adoc
+check "converts without a warning" test $? -eq 0
+page=$(text "$work/doc.html")
+check "both excerpts, each numbered from its source line, with elisions" has "$page" \
+    '|The loop|2|3|4|5|# ...|for| |a| |in| |sys|.|argv|:|'
+check "the second one" has "$page" '|7|8|9|# ...|print|(|"two"|)|'
+check "the block's attributes: a comment, dedent, no markers, no numbers" has "$page" '|select 1;|'
+check "the title on the first listing alone" test "$(grep -c 'The loop' "$work/doc.html")" -eq 1
+
+printf '%s\n' '= Doc' '' 'Text.' '' 'snipcut::src/nosuch.py[A,B]' '' 'snipcut::src/greet.py[BEGIN,NEVER,strict]' >"$work/bad.adoc"
+convert bad.adoc
+check "failures fail the conversion" test $? -ne 0
+check "naming the file, the line and the reason" has "$(cat "$work/said")" \
+    "asciidoctor: ERROR: bad.adoc: line 5: snipcut: src/nosuch.py: open $work/src/nosuch.py: no such file or directory"
+check "strict: an excerpt without its end marker" has "$(cat "$work/said")" \
+    "asciidoctor: ERROR: bad.adoc: line 7: snipcut: src/greet.py: no end marker # NEVER follows the excerpt of $work/src/greet.py that starts at its line 2"
+checks_done
