@@ -31,7 +31,7 @@ cd "$work"
 for i in $(seq "$count"); do
   { seq 10; echo '// BEGIN'; seq 18 | sed 's/^/  x = /'; echo '// END'; seq 10; } >"s$i.c"
 done
-export PATH="$work/build:$PATH" TEXINPUTS="$root/src:"
+export PATH="$work/build:$PATH" TEXINPUTS="$root/integrations/latex:"
 latex='pdflatex -shell-escape -interaction=batchmode'
 $latex cut.tex >/dev/null
 # Only the first pass starts without kept runs.

@@ -329,8 +329,7 @@ int cut(const Arguments& args) {
     }
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = run.comments.back();
-    run.warning = missingEndMarker(
-        run.cut, source, own.open + " " + end + (own.close.empty() ? "" : " " + own.close));
+    run.warning = missingEndMarker(run.cut, source, markerLine(own, end));
     if (args.strict && !run.warning.empty()) {
         run.cut.error = std::move(run.warning);
         run.warning.clear();

@@ -102,7 +102,21 @@ std::vector<Comment> commentsGiven(const Comment& given) {
 }
 
 std::string commentText(const Comment& comment) {
-    return comment.close.empty() ? comment.open : comment.open + " " + comment.close;
+    std::string text = comment.open;
+    if (!comment.close.empty()) {
+        text.append(" ").append(comment.close);
+    }
+    return text;
+}
+
+// Appended, not added: g++ 12 warns of an overlap that cannot happen in " " + string.
+std::string markerLine(const Comment& comment, std::string_view word) {
+    std::string line = comment.open;
+    line.append(" ").append(word);
+    if (!comment.close.empty()) {
+        line.append(" ").append(comment.close);
+    }
+    return line;
 }
 
 void setMarkerLines(MarkerLines& markers, const std::vector<Comment>& comments,
@@ -111,10 +125,9 @@ void setMarkerLines(MarkerLines& markers, const std::vector<Comment>& comments,
     markers.forms.clear();
     markers.lines.reserve(3 * comments.size()); // the forms view them where they stay
     for (const Comment& comment : comments) {
-        std::string close = comment.close.empty() ? "" : " " + comment.close;
-        markers.lines.push_back(comment.open + " " + std::string(start) + close);
-        markers.lines.push_back(comment.open + " " + std::string(end) + close);
-        markers.lines.push_back(comment.open + " ..." + close);
+        markers.lines.push_back(markerLine(comment, start));
+        markers.lines.push_back(markerLine(comment, end));
+        markers.lines.push_back(markerLine(comment, "..."));
     }
     for (size_t i = 0; i < comments.size(); ++i) {
         markers.forms.push_back(
@@ -122,7 +135,7 @@ void setMarkerLines(MarkerLines& markers, const std::vector<Comment>& comments,
     }
     // Each start marker line holds " START" (" START " before a close): the search skips every
     // line without it. A single form searches for its whole marker.
-    markers.needle = comments.size() == 1 ? markers.lines[0] : " " + std::string(start);
+    markers.needle = comments.size() == 1 ? markers.lines[0] : std::string(" ").append(start);
 }
 
 } // namespace snipcut

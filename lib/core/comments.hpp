@@ -30,6 +30,9 @@ std::vector<Comment> commentsGiven(const Comment& given);
 /// The comment as it is given: "#", "<!-- -->".
 std::string commentText(const Comment& comment);
 
+/// The marker line of `word` in `comment`: "OPEN WORD", or "OPEN WORD CLOSE".
+std::string markerLine(const Comment& comment, std::string_view word);
+
 /// The marker lines of `comments` for two words, as the cut matches them: for each comment
 /// "OPEN START[ CLOSE]", "OPEN END[ CLOSE]" and the elision "OPEN ...[ CLOSE]".
 struct MarkerLines {

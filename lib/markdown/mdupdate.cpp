@@ -452,9 +452,8 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     const Excerpts& cut = excerptFor(cuts, words, dir, comments);
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = comments.back();
-    std::string close = own.close.empty() ? "" : " " + own.close;
-    const std::string endMarker = own.open + " " + words[2] + close;
-    std::string between = own.open + " " + words[1] + close + " and " + endMarker;
+    const std::string endMarker = markerLine(own, words[2]);
+    std::string between = markerLine(own, words[1]) + " and " + endMarker;
     if (!cut.error.empty() || cut.spans.empty()) {
         result.errors.push_back(
             {block.line,
