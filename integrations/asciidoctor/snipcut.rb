@@ -10,9 +10,9 @@
 # //; by default the source language's), strict (an excerpt without its end marker is an
 # error), nolinenums; the listing's own, such as title, go to the first listing.
 #
-# snipcut-excerpts cuts; the program is the one that the person running Asciidoctor chose,
-# never the document's: the environment variable SNIPCUT_EXCERPTS, or snipcut-excerpts on
-# PATH. Load with asciidoctor -r PATH/snipcut.rb.
+# snipcut-excerpts cuts, once for every macro of a document; the program is the one that the
+# person running Asciidoctor chose, never the document's: the environment variable
+# SNIPCUT_EXCERPTS, or snipcut-excerpts on PATH. Load with asciidoctor -r PATH/snipcut.rb.
 
 require 'asciidoctor/extensions'
 require 'open3'
@@ -45,18 +45,75 @@ module Snipcut
     cut
   end
 
+  def self.program
+    ENV['SNIPCUT_EXCERPTS'].to_s.empty? ? 'snipcut-excerpts' : ENV['SNIPCUT_EXCERPTS']
+  end
+
+  # Runs the program with `arguments` and `input`; answers its output and what it said.
+  def self.run(arguments, input = '')
+    Timeout.timeout(TIMEOUT_SECONDS) { Open3.capture3(program, *arguments, stdin_data: input) }
+  rescue SystemCallError, Timeout::Error => e
+    ['', "could not run: #{e.message}"]
+  end
+
+  # One cut in a run of its own.
   def self.cut(words)
-    program = ENV['SNIPCUT_EXCERPTS'].to_s.empty? ? 'snipcut-excerpts' : ENV['SNIPCUT_EXCERPTS']
-    output = error = ''
-    begin
-      Timeout.timeout(TIMEOUT_SECONDS) do
-        output, error, = Open3.capture3(program, '--with-text', *words)
-      end
-    rescue SystemCallError, Timeout::Error => e
-      return Cut.new([], nil, "#{program} could not run: #{e.message}")
-    end
-    return Cut.new([], nil, "#{program}: #{error.strip.empty? ? 'no answer' : error.strip}") if output.empty?
+    output, said = run(['--with-text', *words])
+    return Cut.new([], nil, "#{program}: #{said.strip.empty? ? 'no answer' : said.strip}") if output.empty?
     read(output)
+  end
+
+  # Many cuts in one run (--batch): the answer of each, by its words; none when the run fails.
+  def self.cuts(many)
+    requests = many.each_with_index.map do |words, i|
+      ["snipcut-excerpts request #{i + 1}", (words.size + 1).to_s, '--with-text', *words, "end #{i + 1}", ''].join("\n")
+    end
+    output, = run(['--batch'], requests.join)
+    answers = {}
+    rest = output
+    many.each_with_index do |words, i|
+      index, found, after = rest.partition("\nend\n")
+      break if found.empty?
+      lines = index.scan(/^excerpt \d+ \d+ (\d+) [01]$/).map { |last,| last.to_i }.max.to_i
+      text = after.lines.first(lines).join
+      ready = "snipcut-excerpts ready #{i + 1}\n"
+      break unless after[text.size, ready.size] == ready
+      answers[words] = read("#{index}\nend\n#{text}")
+      rest = after[(text.size + ready.size)..]
+    end
+    answers
+  end
+
+  # The program's words for the macro snipcut::TARGET[ATTRS] of `document`.
+  def self.words(document, target, attrs)
+    # A switch is a word after the two (snipcut::a.py[A,B,dedent]), a key, or an option.
+    given = lambda do |name|
+      attrs.key?(name) || attrs.key?("#{name}-option") || attrs.any? { |k, v| k.is_a?(Integer) && k > 2 && v == name }
+    end
+    words = []
+    words += ['--dedent', "--tab-size=#{attrs['tabsize'] || 8}"] if given.call('dedent')
+    words << '--no-markers' if attrs['markers'] == 'false'
+    words << '--strict' if given.call('strict')
+    words << "--comment=#{attrs['comment']}" if attrs['comment']
+    path = document.normalize_system_path(target, document.base_dir)
+    [words + ['--', path, attrs['snipcut-start'].to_s, attrs['snipcut-end'].to_s], given]
+  end
+
+  # Cuts every block macro of the document in one run before it is read, so that a document of
+  # many excerpts starts one program; a macro that it did not see (in an include) cuts alone.
+  class Preprocessor < Asciidoctor::Extensions::Preprocessor
+    MACRO = /\Asnipcut::(\S+?)\[(.*)\]\s*\z/.freeze
+
+    def process(document, reader)
+      many = reader.lines.filter_map do |line|
+        next unless (found = MACRO.match(line))
+
+        attrs = Asciidoctor::AttributeList.new(found[2]).parse(%w[snipcut-start snipcut-end])
+        Snipcut.words(document, found[1], attrs).first
+      end.uniq
+      document.instance_variable_set(:@snipcut_cuts, many.empty? ? {} : Snipcut.cuts(many))
+      reader
+    end
   end
 
   class BlockMacro < Asciidoctor::Extensions::BlockMacroProcessor
@@ -71,17 +128,10 @@ module Snipcut
     def process(parent, target, attrs)
       doc = parent.document
       where = doc.reader.cursor_at_prev_line
-      path = parent.normalize_system_path(target, doc.base_dir)
-      # A switch is a word after the two (snipcut::a.py[A,B,dedent]), a key, or an option.
-      given = ->(name) { attrs.key?(name) || attrs.key?("#{name}-option") || attrs.any? { |k, v| k.is_a?(Integer) && k > 2 && v == name } }
-      words = []
-      words += ['--dedent', "--tab-size=#{attrs['tabsize'] || 8}"] if given.call('dedent')
-      words << '--no-markers' if attrs['markers'] == 'false'
-      words << '--strict' if given.call('strict')
-      words << "--comment=#{attrs['comment']}" if attrs['comment']
+      words, given = Snipcut.words(doc, target, attrs)
       start = attrs['snipcut-start'].to_s
       stop = attrs['snipcut-end'].to_s
-      answer = Snipcut.cut(words + ['--', path, start, stop])
+      answer = (doc.instance_variable_get(:@snipcut_cuts) || {})[words] || Snipcut.cut(words)
       failure = answer.error ||
                 ("no excerpt between its marker lines of #{start} and #{stop}" if answer.excerpts.empty?)
       if failure
@@ -109,5 +159,6 @@ module Snipcut
 end
 
 Asciidoctor::Extensions.register do
+  preprocessor Snipcut::Preprocessor
   block_macro Snipcut::BlockMacro
 end
