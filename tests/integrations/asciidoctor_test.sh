@@ -30,6 +30,11 @@ check "both excerpts, each numbered from its source line, with elisions" has "$p
 check "the second one" has "$page" '|7|8|9|# ...|print|(|"two"|)|'
 check "the block's attributes: a comment, dedent, no markers, no numbers" has "$page" '|select 1;|'
 check "the title on the first listing alone" test "$(grep -c 'The loop' "$work/doc.html")" -eq 1
+# One run of the program cuts every macro of the document.
+printf '#!/bin/sh\necho "$*" >>"%s/runs"\nexec "%s" "$@"\n' "$work" "$bindir/snipcut-excerpts" >"$work/counting"
+chmod +x "$work/counting"
+SNIPCUT_EXCERPTS="$work/counting" convert doc.adoc
+check "one run, a batch, for the document's two macros" test "$(cat "$work/runs")" = "--batch"
 
 printf '%s\n' '= Doc' '' 'Text.' '' 'snipcut::src/nosuch.py[A,B]' '' 'snipcut::src/greet.py[BEGIN,NEVER,strict]' >"$work/bad.adoc"
 convert bad.adoc
