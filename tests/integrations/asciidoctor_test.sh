@@ -5,6 +5,10 @@
 # Usage: asciidoctor_test.sh BINDIR EXTENSION   (BINDIR holds snipcut-excerpts)
 set -u
 bindir=$(cd "$1" && pwd) extension=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+if ! ruby -e 'require "rouge"' 2>/dev/null; then
+    echo "skipped: needs rouge (ruby-rouge), which numbers the listings"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/checks.sh"

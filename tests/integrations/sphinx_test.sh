@@ -5,6 +5,12 @@
 # Usage: sphinx_test.sh BINDIR EXTENSION_DIR   (BINDIR holds snipcut-excerpts)
 set -u
 bindir=$(cd "$1" && pwd) extension=$(cd "$2" && pwd)
+# The Python that runs sphinx-build must have MyST-Parser too.
+python=$(sed -n '1s/^#! *//p' "$(command -v sphinx-build)")
+if ! ${python:-python3} -c 'import myst_parser' 2>/dev/null; then
+    echo "skipped: needs MyST-Parser (python3-myst-parser) for sphinx-build"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/checks.sh"
