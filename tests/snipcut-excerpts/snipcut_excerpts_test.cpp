@@ -363,7 +363,9 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
                    "PATH=" + (dir / "bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
 #if defined(SNIPCUT_IO_SHIM)
         if (!shim.empty()) {
-            how.env.insert(how.env.end(), {"LD_PRELOAD=" SNIPCUT_IO_SHIM, "IO_SHIM=" + shim});
+            // The shim comes first, even before a sanitizer's runtime.
+            how.env.insert(how.env.end(), {"LD_PRELOAD=" SNIPCUT_IO_SHIM, "IO_SHIM=" + shim,
+                                           "ASAN_OPTIONS=verify_asan_link_order=0"});
         }
 #endif
         Result r = launch(how);
