@@ -9,12 +9,9 @@
 
 namespace snipcut {
 
-Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
-                     std::string_view end, const std::vector<Comment>& comments) {
+Excerpts cutExcerpts(LineReader& reader, std::string_view start, std::string_view end,
+                     const std::vector<Comment>& comments) {
     Excerpts cut;
-    LineReader reader;
-    reader.fromMemory = true;
-    reader.memory = part;
     MarkerLines markers;
     setMarkerLines(markers, comments, start, end);
     extractSnippets(reader, markers.forms, markers.needle, {-1, "code.snippet", &cut.text},
@@ -22,6 +19,15 @@ Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_
     if (reader.error == tooLongError) {
         cut.error = tooLongMessage;
     }
+    return cut;
+}
+
+Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_view start,
+                     std::string_view end, const std::vector<Comment>& comments) {
+    LineReader reader;
+    reader.fromMemory = true;
+    reader.memory = part;
+    Excerpts cut = cutExcerpts(reader, start, end, comments);
     if (firstLine != 1) {
         for (Span& span : cut.spans) {
             span.line += firstLine - 1;

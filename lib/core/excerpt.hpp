@@ -5,6 +5,7 @@
 
 #include "comments.hpp"
 #include "extract.hpp"
+#include "linereader.hpp"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,10 @@ struct Excerpts {
 /// told as snipcut tells it.
 Excerpts cutExcerpts(std::string_view source, std::string_view start, std::string_view end,
                      const std::vector<Comment>& comments = {{"//", ""}});
+
+/// The same, for what `reader` reads; a failed read is the reader's `error`, for the caller.
+Excerpts cutExcerpts(LineReader& reader, std::string_view start, std::string_view end,
+                     const std::vector<Comment>& comments);
 
 /// The same, for bytes that are the source's from its line `firstLine` on: the lines are
 /// counted as the source's.

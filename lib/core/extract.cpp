@@ -116,15 +116,10 @@ const MarkerForm* gotoStart(LineReader& reader, std::span<const MarkerForm> form
 } // namespace
 
 std::int64_t gotoStart(LineReader& reader, std::string_view startMarker) {
-    std::int64_t count = 0;
     // A marker line holds its marker, so lines without it are passed over unseen.
-    while (nextLineContaining(reader, startMarker, count)) {
-        if (isMarkerLine(reader.line, startMarker)) {
-            return count;
-        }
-        ++count;
-    }
-    return -1;
+    const MarkerForm form{startMarker, startMarker, elision};
+    std::int64_t count = 0;
+    return gotoStart(reader, std::span(&form, 1), startMarker, count) != nullptr ? count : -1;
 }
 
 FileError extractSnippets(LineReader& reader, std::string_view startMarker,

@@ -13,22 +13,17 @@ namespace snipcut {
 
 Excerpts cutSourceFile(const std::string& source, std::string_view start, std::string_view end,
                        const std::vector<Comment>& comments) {
-    Excerpts cut;
     int fd = openFile(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        cut.error = describe({"open", source, errno});
-        return cut;
+        Excerpts failed;
+        failed.error = describe({"open", source, errno});
+        return failed;
     }
     LineReader reader;
     reader.fd = fd;
-    MarkerLines markers;
-    setMarkerLines(markers, comments, start, end);
-    extractSnippets(reader, markers.forms, markers.needle, {-1, "code.snippet", &cut.text},
-                    {-1, "code.lineno", &cut.lineno}, &cut.spans);
+    Excerpts cut = cutExcerpts(reader, start, end, comments);
     closeFile(fd);
-    if (reader.error == tooLongError) {
-        cut.error = tooLongMessage;
-    } else if (reader.error != 0) {
+    if (reader.error != 0 && reader.error != tooLongError) {
         cut.error = describe({"read", source, reader.error});
     }
     return cut;
