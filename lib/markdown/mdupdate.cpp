@@ -12,6 +12,7 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace snipcut {
 
@@ -235,7 +236,8 @@ struct Cuts {
     using Words = std::tuple<std::string, std::string, std::string>;
     std::map<std::string, IndexedSource> sources;
     std::map<Words, Excerpts> excerpts;
-    std::map<Words, std::shared_ptr<const std::string>> names; // of the excerpts, as written
+    // Of the excerpts, as written: by source and marker lines.
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<const std::string>> names;
 };
 
 // The comments that mark the excerpts of a block: the one it gives, or its source language's.
@@ -335,7 +337,7 @@ std::string renderBlock(const FencedBlock& block, std::string_view lineEnd,
 // "the excerpt of SOURCE between // START and // END", made once for all blocks naming it.
 std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::string>& words,
                                           const std::string& between) {
-    auto& name = cuts.names[std::make_tuple(words[0], between, "")];
+    auto& name = cuts.names[{words[0], between}];
     if (!name) {
         name = std::make_shared<const std::string>("the excerpt of " + words[0] + " between " +
                                                    between);
