@@ -3,10 +3,10 @@
 #include "comments.hpp"
 #include "excerpt.hpp"
 #include "options.hpp"
-#include "ranges.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
+#include "settings.hpp"
 #include "source.hpp"
 #include "spawn.hpp"
 #include "sys.hpp"
@@ -43,16 +43,16 @@ constexpr std::string_view usageTail =
 
 // What the command line says, as it says it.
 struct Given {
-    std::optional<std::string> into, tabSize, tidy, serve, firstline, lastline, linerange, words,
-        from, comment;
-    bool withText = false, json = false, dedent = false, noMarkers = false, strict = false;
+    std::optional<std::string> into, tidy, serve, words, from;
+    CutGiven cut;
+    bool withText = false, json = false;
     bool kpsewhich = false, batch = false, help = false, version = false;
 };
 
-constexpr size_t optionCount = 19;
+constexpr size_t optionCount = 11 + cutOptionCount;
 
 std::array<LongOption, optionCount> optionTable(Given& given) {
-    return {{
+    const LongOption before[] = {
         {"--words", "TEXT",
          "SOURCE, START and END as one text, as snipcut=\"...\" holds them: split at\n"
          "white space that quotes or a backslash keep in a word",
@@ -67,21 +67,8 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--json", "",
          "print the excerpts as JSON (what is printed without --into and\n--with-text)",
          &given.json},
-        {"--comment", "TEXT",
-         "mark excerpts with this comment, LEAD or 'OPEN CLOSE', beside //, in\n"
-         "place of the one that SOURCE's name gives",
-         nullptr, &given.comment},
-        {"--dedent", "", "remove the indentation that each excerpt's lines share", &given.dedent},
-        {"--tab-size", "N", "the tab stops that --dedent expands tabs to (8)", nullptr,
-         &given.tabSize},
-        {"--no-markers", "", "leave out each excerpt's two // ... lines", &given.noMarkers},
-        {"--firstline", "N", "show each excerpt from its Nth line on", nullptr, &given.firstline},
-        {"--lastline", "N", "show each excerpt up to its Nth line", nullptr, &given.lastline},
-        {"--linerange", "RANGES",
-         "show the lines of each excerpt that RANGES name, such as 2-3,5,7- (in\n"
-         "place of --firstline and --lastline)",
-         nullptr, &given.linerange},
-        {"--strict", "", "an excerpt whose end marker never comes is an error", &given.strict},
+    };
+    const LongOption after[] = {
         {"--kpsewhich", "", "find a SOURCE without a directory as TeX does, when TEXINPUTS is set",
          &given.kpsewhich},
         {"--tidy", "ROOT", "remove the run directories in ROOT that ROOT.keep does not name",
@@ -94,7 +81,13 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--batch", "", "run the requests on standard input, as --serve runs them", &given.batch},
         {"--help", "", "show this help", &given.help},
         {"--version", "", "show the version", &given.version},
-    }};
+    };
+    std::array<LongOption, optionCount> table;
+    auto at = std::copy(std::begin(before), std::end(before), table.begin());
+    const std::array<LongOption, cutOptionCount> cut = cutOptionTable(given.cut);
+    at = std::copy(cut.begin(), cut.end(), at);
+    std::copy(std::begin(after), std::end(after), at);
+    return table;
 }
 
 enum class Mode { cut, tidy, serve, batch };
@@ -113,11 +106,8 @@ struct Arguments {
     std::string root;        // what --tidy tidies
     std::string requestFile; // what --serve reads
     Printed printed;
-    std::vector<LineRange> ranges;
-    std::optional<Comment> comment; // given, in place of the source language's
-    bool strict = false;
+    CutSettings settings;
     bool kpsewhich = false;
-    Shape shape;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
     std::string wordsProblem;       // why --words could not be read: the cut fails with it
     int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
@@ -194,11 +184,8 @@ std::string interpret(const Given& given, Arguments& args) {
     for (auto [mode, asked] : modes) {
         args.mode = asked ? mode : args.mode;
     }
-    if (given.tabSize) {
-        if (std::string problem = readTabSize(*given.tabSize, args.shape.tabSize);
-            !problem.empty()) {
-            return "--tab-size takes " + problem;
-        }
+    if (std::string problem = readCutSettings(given.cut, args.settings); !problem.empty()) {
+        return problem;
     }
     for (auto [name, value, what] : {std::tuple{"--into", &given.into, " needs a directory"},
                                      {"--tidy", &given.tidy, " needs a directory"},
@@ -207,25 +194,9 @@ std::string interpret(const Given& given, Arguments& args) {
             return name + std::string(what);
         }
     }
-    if (given.comment) {
-        Comment comment;
-        if (!readComment(*given.comment, comment)) {
-            return "--comment takes LEAD or 'OPEN CLOSE', not '" + *given.comment + "'";
-        }
-        args.comment = comment;
-    }
-    std::string malformed;
-    args.ranges = readRanges(given.firstline.value_or(""), given.lastline.value_or(""),
-                             given.linerange.value_or(""), malformed);
-    if (!malformed.empty()) {
-        return "--" + malformed;
-    }
     args.into = given.into.value_or("");
     args.root = given.tidy.value_or("");
     args.requestFile = given.serve.value_or("");
-    args.shape.dedent = given.dedent;
-    args.shape.markers = !given.noMarkers;
-    args.strict = given.strict;
     args.kpsewhich = given.kpsewhich;
     args.printed.index = given.into.has_value() || given.withText;
     args.printed.text = given.withText;
@@ -319,23 +290,17 @@ int tidy(const std::string& root) {
 // Cuts SOURCE for START and END, and prints what `args.printed` asks for.
 int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
-    Run run;
     const std::string found = args.kpsewhich ? foundAsTex(source) : source;
-    run.comments = args.comment ? commentsGiven(*args.comment) : commentsFor(found);
+    const CutSettings& settings = args.settings;
+    std::vector<Comment> comments =
+        settings.comment ? commentsGiven(*settings.comment) : commentsFor(found);
+    Excerpts excerpts;
     if (!args.wordsProblem.empty()) {
-        run.cut.error = args.wordsProblem;
+        excerpts.error = args.wordsProblem;
     } else {
-        run.cut = cutSourceFile(found, start, end, run.comments);
+        excerpts = cutSourceFile(found, start, end, comments);
     }
-    // Named in the comment of the source's language, the last of those that mark.
-    const Comment& own = run.comments.back();
-    run.warning = missingEndMarker(run.cut, source, markerLine(own, end));
-    if (args.strict && !run.warning.empty()) {
-        run.cut.error = std::move(run.warning);
-        run.warning.clear();
-    }
-    run.cut = shaped(run.cut, args.shape);
-    run.parts = keptParts(run.cut, args.ranges);
+    const Run run = finishRun(std::move(excerpts), std::move(comments), source, end, settings);
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, run, path)) {

@@ -11,6 +11,7 @@ namespace {
 struct Language {
     std::string_view names; // extensions (".py") and whole names ("Makefile"), apart by blanks
     std::string_view open, close;
+    std::string_view languages; // as a listing names the language beyond its extensions
 };
 
 // The languages whose comments are not `//` alone. Extensions are matched in lower case.
@@ -19,16 +20,27 @@ constexpr std::array languages{
              ".toml .mk .cmake .nix .jl .ex .exs .ps1 .psm1 .tcl .awk .sed .conf .cfg .properties "
              "Makefile makefile GNUmakefile CMakeLists.txt Dockerfile Containerfile Rakefile "
              "Gemfile Vagrantfile",
-             "#", ""},
-    Language{".sql .lua .hs .lhs .ada .adb .ads .elm", "--", ""},
-    Language{".lisp .lsp .el .cl .scm .ss .rkt .clj .cljs .cljc .edn .asm .s .ini", ";", ""},
-    Language{".tex .sty .cls .dtx .erl .hrl .m", "%", ""},
-    Language{".html .htm .xhtml .xml .xsl .xslt .svg .md .markdown .vue", "<!--", "-->"},
-    Language{".css .scss .sass .less", "/*", "*/"},
-    Language{".ml .mli .fs .fsi .fsx", "(*", "*)"},
-    Language{".f .for .f77 .f90 .f95 .f03 .f08", "!", ""},
-    Language{".vb .vbs .bas", "'", ""},
+             "#", "",
+             "python shell ruby perl yaml make makefile dockerfile elixir julia powershell "
+             "tcl"},
+    Language{".sql .lua .hs .lhs .ada .adb .ads .elm", "--", "", "haskell"},
+    Language{".lisp .lsp .el .cl .scm .ss .rkt .clj .cljs .cljc .edn .asm .s .ini", ";", "",
+             "lisp elisp scheme racket clojure"},
+    Language{".tex .sty .cls .dtx .erl .hrl .m", "%", "", "latex erlang matlab"},
+    Language{".html .htm .xhtml .xml .xsl .xslt .svg .md .markdown .vue", "<!--", "-->", "xml"},
+    Language{".css .scss .sass .less", "/*", "*/", ""},
+    Language{".ml .mli .fs .fsi .fsx", "(*", "*)", "ocaml fsharp"},
+    Language{".f .for .f77 .f90 .f95 .f03 .f08", "!", "", "fortran"},
+    Language{".vb .vbs .bas", "'", "", "vbnet basic"},
 };
+
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    return lower;
+}
 
 // Whether the blank-separated list `names` holds `name`.
 bool listed(std::string_view names, std::string_view name) {
@@ -50,10 +62,7 @@ std::vector<Comment> commentsFor(std::string_view path) {
     size_t dot = name.rfind('.');
     std::string extension;
     if (dot != std::string_view::npos && dot > 0) {
-        extension = name.substr(dot);
-        std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        });
+        extension = lowered(name.substr(dot));
     }
     std::vector<Comment> comments{{"//", ""}};
     for (const Language& language : languages) {
@@ -61,6 +70,18 @@ std::vector<Comment> commentsFor(std::string_view path) {
         bool byName = !name.starts_with('.') && listed(language.names, name);
         if (byName || (!extension.empty() && listed(language.names, extension))) {
             comments.push_back({std::string(language.open), std::string(language.close)});
+            break;
+        }
+    }
+    return comments;
+}
+
+std::vector<Comment> commentsForLanguage(std::string_view language) {
+    std::string name = lowered(language);
+    std::vector<Comment> comments{{"//", ""}};
+    for (const Language& entry : languages) {
+        if (!name.empty() && (listed(entry.languages, name) || listed(entry.names, "." + name))) {
+            comments.push_back({std::string(entry.open), std::string(entry.close)});
             break;
         }
     }

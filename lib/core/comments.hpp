@@ -21,6 +21,10 @@ struct Comment {
 /// language's own (none beyond `//` for the C family and for names the table does not know).
 std::vector<Comment> commentsFor(std::string_view path);
 
+/// The same for a source in `language`, as a listing names it: its extension in any case
+/// ("py", "SQL") or its name ("python", "shell", "haskell").
+std::vector<Comment> commentsForLanguage(std::string_view language);
+
 /// A comment as a user gives it, "LEAD" or "OPEN CLOSE"; false for anything else.
 bool readComment(std::string_view text, Comment& comment);
 

@@ -10,6 +10,7 @@
 
 using snipcut::Comment;
 using snipcut::commentsFor;
+using snipcut::commentsForLanguage;
 using snipcut::cutExcerpts;
 
 namespace {
@@ -36,6 +37,29 @@ TEST(CommentsFor, ChoosesByTheSourcesName) {
     };
     for (const auto& [name, comments] : rows) {
         EXPECT_EQ(commentsFor(name), comments) << name;
+    }
+}
+
+// A listing names its language by an extension or by a name: Typst's raw blocks, Sphinx's.
+TEST(CommentsForLanguage, ChoosesByExtensionOrName) {
+    const std::pair<const char*, std::vector<Comment>> cases[] = {
+        {"c", {{"//", ""}}},
+        {"rust", {{"//", ""}}},
+        {"", {{"//", ""}}},
+        {"py", {{"//", ""}, {"#", ""}}},
+        {"Python", {{"//", ""}, {"#", ""}}},
+        {"shell", {{"//", ""}, {"#", ""}}},
+        {"SQL", {{"//", ""}, {"--", ""}}},
+        {"haskell", {{"//", ""}, {"--", ""}}},
+        {"html", {{"//", ""}, {"<!--", "-->"}}},
+        {"ocaml", {{"//", ""}, {"(*", "*)"}}},
+        {"fortran", {{"//", ""}, {"!", ""}}},
+        {"makefile", {{"//", ""}, {"#", ""}}},
+        {"py extra", {{"//", ""}}}, // one word or nothing
+        {".py", {{"//", ""}}},
+    };
+    for (const auto& [language, comments] : cases) {
+        EXPECT_EQ(commentsForLanguage(language), comments) << language;
     }
 }
 

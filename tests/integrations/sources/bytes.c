@@ -1,0 +1,5 @@
+a
+// BEGIN
+ÿþ bytes Ã© â‚
+	"quote" \ back
+// END

@@ -1,0 +1,5 @@
+first
+// BEGIN
+windows line
+// END
+after

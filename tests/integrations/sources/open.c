@@ -1,0 +1,4 @@
+lead
+// BEGIN
+rest of the file
+no end

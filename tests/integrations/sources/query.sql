@@ -1,0 +1,6 @@
+-- BEGIN
+select 1;
+-- END
+;; BEGIN
+also
+;; END
