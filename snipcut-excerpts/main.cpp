@@ -83,9 +83,9 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--version", "", "show the version", &given.version},
     };
     std::array<LongOption, optionCount> table;
-    auto at = std::copy(std::begin(before), std::end(before), table.begin());
-    const std::array<LongOption, cutOptionCount> cut = cutOptionTable(given.cut);
-    at = std::copy(cut.begin(), cut.end(), at);
+    auto* at = std::copy(std::begin(before), std::end(before), table.begin());
+    const std::array<LongOption, cutOptionCount> cutTable = cutOptionTable(given.cut);
+    at = std::copy(cutTable.begin(), cutTable.end(), at);
     std::copy(std::begin(after), std::end(after), at);
     return table;
 }

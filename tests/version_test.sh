@@ -20,6 +20,10 @@ sty=$top/integrations/latex/snipcut.sty
 check "the LaTeX package provides it" grep -qE "^\\\\ProvidesPackage\{snipcut\}\[[0-9/]+ v$version " "$sty"
 check "the LaTeX package's runs are made by it" holds "$sty" "\\str_const:Nn \\c__snipcut_version_str { $version }"
 check "the Pandoc filter names it" holds "$top/integrations/pandoc/snipcut.lua" "-- snipcut.lua $version:"
+check "the Sphinx extension names it" holds "$top/integrations/sphinx/snipcut_sphinx.py" "__version__ = \"$version\""
+check "the Asciidoctor extension names it" holds "$top/integrations/asciidoctor/snipcut.rb" "VERSION = '$version'"
+check "the Typst package is it" holds "$top/integrations/typst/typst.toml" "version = \"$version\""
+check "the Typst package imports it" holds "$top/integrations/typst/snipcut.typ" "@local/snipcut:$version\""
 newest=$(grep -m1 '^## ' "$top/CHANGELOG.md")
 check "the changelog's newest section is it" test "${newest%% —*}" = "## $version"
 check "the README names its tag" holds "$top/README.md" "such as \`v$version\`"

@@ -19,7 +19,7 @@ require 'open3'
 require 'timeout'
 
 module Snipcut
-  VERSION = '1.1.0'
+  VERSION = '1.2.0'
   # Long enough for any source; a program that never answers must not hold the build.
   TIMEOUT_SECONDS = 120
 

@@ -10,32 +10,34 @@
 
 extern "C" {
 
-ssize_t read(int, void*, size_t) {
+ssize_t read(int /*fd*/, void* /*into*/, size_t /*size*/) {
     errno = EBADF;
     return -1;
 }
 
-ssize_t write(int, const void*, size_t) {
+ssize_t write(int /*fd*/, const void* /*bytes*/, size_t /*size*/) {
     errno = EBADF;
     return -1;
 }
 
-ssize_t writev(int, const struct iovec*, int) {
+ssize_t writev(int /*fd*/, const struct iovec* /*parts*/, int /*count*/) {
     errno = EBADF;
     return -1;
 }
 
-off_t lseek(int, off_t, int) {
+off_t lseek(int /*fd*/, off_t /*offset*/, int /*whence*/) {
     errno = EBADF;
     return -1;
 }
 
-off_t __lseek(int, off_t, int) { // NOLINT(bugprone-reserved-identifier): the C library's
+// The C library's own name for lseek, which its streams call.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+off_t __lseek(int /*fd*/, off_t /*offset*/, int /*whence*/) {
     errno = EBADF;
     return -1;
 }
 
-int close(int) {
+int close(int /*fd*/) {
     errno = EBADF;
     return -1;
 }
@@ -61,10 +63,10 @@ void operator delete[](void* memory) noexcept {
     std::free(memory);
 }
 
-void operator delete(void* memory, std::size_t) noexcept {
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
     std::free(memory);
 }
 
-void operator delete[](void* memory, std::size_t) noexcept {
+void operator delete[](void* memory, std::size_t /*size*/) noexcept {
     std::free(memory);
 }

@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
 
 extern "C" {
-__attribute__((import_module("typst_env"), import_name("wasm_minimal_protocol_write_args_to_buffer")))
-void writeArgsToBuffer(std::uint8_t* buffer);
-__attribute__((import_module("typst_env"), import_name("wasm_minimal_protocol_send_result_to_host")))
-void sendResultToHost(const std::uint8_t* bytes, std::size_t length);
+__attribute__((import_module("typst_env"),
+               import_name("wasm_minimal_protocol_write_args_to_buffer"))) void
+writeArgsToBuffer(std::uint8_t* buffer);
+__attribute__((import_module("typst_env"),
+               import_name("wasm_minimal_protocol_send_result_to_host"))) void
+sendResultToHost(const std::uint8_t* bytes, std::size_t length);
 }
 
 using namespace snipcut;
@@ -33,10 +36,7 @@ struct Arguments {
 
 Arguments receive(std::initializer_list<std::size_t> lengths) {
     Arguments args;
-    std::size_t total = 0;
-    for (std::size_t length : lengths) {
-        total += length;
-    }
+    const std::size_t total = std::accumulate(lengths.begin(), lengths.end(), std::size_t{0});
     args.bytes.resize(total);
     writeArgsToBuffer(reinterpret_cast<std::uint8_t*>(args.bytes.data()));
     std::string_view rest = args.bytes;
@@ -65,11 +65,10 @@ std::string readOptions(std::string_view lines, Given& given, CutSettings& setti
         words.emplace_back(lines.substr(at, end - at));
         at = end + 1;
     }
-    std::array<LongOption, cutOptionCount + 2> table;
     const std::array<LongOption, cutOptionCount> cut = cutOptionTable(given.cut);
-    std::copy(cut.begin(), cut.end(), table.begin());
-    table[cutOptionCount] = {"--name", "NAME", "", nullptr, &given.name};
-    table[cutOptionCount + 1] = {"--language", "LANGUAGE", "", nullptr, &given.language};
+    std::vector<LongOption> table(cut.begin(), cut.end());
+    table.push_back({"--name", "NAME", "", nullptr, &given.name});
+    table.push_back({"--language", "LANGUAGE", "", nullptr, &given.language});
     LongParse parse = parseLongOptions(words, table);
     if (!parse.error.empty()) {
         return parse.error;
@@ -102,7 +101,7 @@ __attribute__((export_name("excerpts"))) std::int32_t excerpts(std::size_t sourc
         return answer(problem, 1);
     }
     const std::string name = given.name.value_or("the source");
-    std::vector<Comment> comments = settings.comment    ? commentsGiven(*settings.comment)
+    std::vector<Comment> comments = settings.comment ? commentsGiven(*settings.comment)
                                     : given.language ? commentsForLanguage(*given.language)
                                                      : commentsFor(name);
     Excerpts cut = cutExcerpts(source, start, end, comments);
