@@ -1,7 +1,8 @@
 # Run by CPack on the staged files before it builds the Debian package: compresses the manual
-# page, moves the zsh completion to where Debian's zsh looks for packaged ones, adds the
-# changelog and the copyright file, drops the compiler notes from the executables, and gives
-# every file and directory the mode a package wants, whatever the builder's umask.
+# page, moves the zsh completion to where Debian's zsh looks for packaged ones, links the Sphinx
+# extension where Debian's python3 looks, adds the changelog and the copyright file, drops the
+# compiler notes from the executables, and gives every file and directory the mode a package
+# wants, whatever the builder's umask.
 cmake_policy(SET CMP0007 NEW) # keep the empty lines of a list
 string(ASCII 31 semicolon) # stands for ";" inside lists, one byte wide like it
 
@@ -154,6 +155,11 @@ foreach(completion IN LISTS completions)
     ${root}/share/zsh/vendor-completions/${completion})
 endforeach()
 file(REMOVE_RECURSE ${root}/share/zsh/site-functions)
+
+# Debian's python3 finds the Sphinx extension by its name, with no sys.path of the user's.
+file(MAKE_DIRECTORY ${root}/lib/python3/dist-packages)
+file(CREATE_LINK ../../../share/snipcut/sphinx/snipcut_sphinx.py
+  ${root}/lib/python3/dist-packages/snipcut_sphinx.py SYMBOLIC)
 
 file(GLOB programs ${root}/bin/*)
 foreach(program IN LISTS programs)
