@@ -98,6 +98,7 @@ fails=(
     'read("open.c", encoding: none), "BEGIN", "END", strict: true, name: "open.c"|no end marker // END follows the excerpt of open.c that starts at its line 2'
     'read("a.c", encoding: none), "BEGIN", "END", tab-size: 0|--tab-size takes a number from 1 to 64, not '"'0'"
     'read("a.c", encoding: none), "BEGIN", "END", comment: "a b c"|--comment takes LEAD or '"'OPEN CLOSE'"
+    'read("a.c", encoding: none), "BEGIN", "END", name: "a.c\n--strict"|snipcut: name must be a string of one line, not "a.c\n--strict"'
 )
 for compiler in 0.10 0.14; do
     for row in "${fails[@]}"; do
@@ -109,7 +110,9 @@ for compiler in 0.10 0.14; do
             continue
         fi
         said=$(cat "$work/said")
-        check "Typst $compiler: ${row#*|}" has "$said" "error: plugin errored with: ${row#*|}"
+        message=${row#*|}
+        [[ $message == snipcut:* ]] && message="assertion failed: $message" || message="plugin errored with: $message"
+        check "Typst $compiler: ${row#*|}" has "$said" "error: $message"
         check "Typst $compiler names the call of ${row%%|*}" has "$said" "bad.typ:3:1"
     done
 done
