@@ -1,0 +1,70 @@
+#include "call.hpp"
+
+#include "comments.hpp"
+#include "excerpt.hpp"
+#include "report.hpp"
+#include "settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using snipcut::CallAnswer;
+using snipcut::excerptsCall;
+
+namespace {
+
+// The answer of a call is the engine's JSON for its options, or the error that names what
+// is wrong with them.
+TEST(ExcerptsCall, AnswersTheEnginesJsonOrItsError) {
+    const std::string c = "x\n// A\n  y\n// B\n";
+    const std::string py = "x\n# A\n  y\n# B\n";
+    struct Row {
+        const char* name;
+        std::string source, start, end, options;
+        bool failed;
+        std::string text; // the whole answer, or for a JSON answer a part of it
+    };
+    const Row rows[] = {
+        {"no options", c, "A", "B", "", false,
+         "{\"source\": \"the source\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\"], "
+         "\"lineno\": 1, \"excerpts\": [{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
+         "\"// ...\\n  y\\n// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}]}\n"},
+        {"shaped", c, "A", "B", "--dedent\n--no-markers\n--tab-size=4", false,
+         "\"excerpts\": [{\"line\": 3, \"lines\": 1, \"closed\": true, \"text\": \"y\\n\""},
+        {"the name's comment", py, "A", "B", "--name=a.py", false, "\"comments\": [\"//\", \"#\"]"},
+        {"the language's over the name's", py, "A", "B", "--name=a.sql\n--language=python", false,
+         "\"comments\": [\"//\", \"#\"]"},
+        {"the comment over the language's", c, "A", "B", "--language=python\n--comment=%", false,
+         "\"comments\": [\"//\", \"%\"]"},
+        {"ranges", c, "A", "B", "--linerange=2", false, "\"parts\": [{\"line\": 3, \"lines\": 1}]"},
+        {"no excerpt", py, "Z", "B", "--name=a.py\n--no-markers", true,
+         "no excerpt between # Z and # B in a.py"},
+        {"no excerpt, unnamed", c, "Z", "B", "", true,
+         "no excerpt between // Z and // B in the source"},
+        {"strict", "// A\nx\n", "A", "B", "--strict\n--name=u.c", true,
+         "no end marker // B follows the excerpt of u.c that starts at its line 1: it runs to "
+         "the end of the file"},
+        {"not strict", "// A\nx\n", "A", "B", "--name=u.c", false, "\"closed\": false"},
+        {"a bad tab size", c, "A", "B", "--tab-size=99", true,
+         "--tab-size takes a number from 1 to 64, not '99'"},
+        {"no option", c, "A", "B", "--dedent\nstray", true, "'stray' is no option"},
+        {"a line too long", "// A\n" + std::string(70000, 'x') + "\n", "A", "B", "", true,
+         std::string(snipcut::tooLongMessage)},
+    };
+    for (const Row& row : rows) {
+        const CallAnswer call = excerptsCall(row.source, row.start, row.end, row.options);
+        EXPECT_EQ(call.failed, row.failed) << row.name << ": " << call.text;
+        if (row.failed || row.name == std::string("no options")) {
+            EXPECT_EQ(call.text, row.text) << row.name;
+        } else {
+            EXPECT_NE(call.text.find(row.text), std::string::npos) << row.name << ": " << call.text;
+        }
+    }
+    // An unknown option is refused as the engine refuses it.
+    const CallAnswer unknown = excerptsCall(c, "A", "B", "--nope");
+    EXPECT_TRUE(unknown.failed);
+    EXPECT_NE(unknown.text.find("--nope"), std::string::npos) << unknown.text;
+}
+
+} // namespace
