@@ -64,6 +64,13 @@ std::string missingEndMarker(const Excerpts& cut, std::string_view source,
            std::to_string(cut.spans.back().line) + ": it runs to the end of the file";
 }
 
+std::string noExcerpt(std::string_view source, std::string_view startMarker,
+                      std::string_view endMarker) {
+    std::string message = "no excerpt between ";
+    message.append(startMarker).append(" and ").append(endMarker).append(" in ").append(source);
+    return message;
+}
+
 namespace {
 
 // The columns a line's leading blanks and tabs take, tabs reaching the next multiple of

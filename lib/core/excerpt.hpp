@@ -45,6 +45,11 @@ Excerpts cutExcerpts(std::string_view part, std::int64_t firstLine, std::string_
 std::string missingEndMarker(const Excerpts& cut, std::string_view source,
                              std::string_view endMarker);
 
+/// The message for a cut of `source` that found no excerpt between the marker lines
+/// `startMarker` and `endMarker`: "no excerpt between // START and // END in SOURCE".
+std::string noExcerpt(std::string_view source, std::string_view startMarker,
+                      std::string_view endMarker);
+
 /// How a listing shows each excerpt.
 struct Shape {
     bool markers = true; // keep its "// ..." lines

@@ -454,12 +454,13 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     const Excerpts& cut = excerptFor(cuts, words, dir, comments);
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = comments.back();
+    const std::string startMarker = markerLine(own, words[1]);
     const std::string endMarker = markerLine(own, words[2]);
-    std::string between = markerLine(own, words[1]) + " and " + endMarker;
+    std::string between = startMarker + " and " + endMarker;
     if (!cut.error.empty() || cut.spans.empty()) {
-        result.errors.push_back(
-            {block.line,
-             !cut.error.empty() ? cut.error : "no excerpt between " + between + " in " + words[0]});
+        result.errors.push_back({block.line, !cut.error.empty()
+                                                 ? cut.error
+                                                 : noExcerpt(words[0], startMarker, endMarker)});
         return;
     }
     if (!writable) {

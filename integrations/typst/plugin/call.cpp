@@ -59,9 +59,7 @@ CallAnswer excerptsCall(std::string_view source, std::string_view start, std::st
     Excerpts cut = cutExcerpts(source, start, end, comments);
     if (cut.error.empty() && cut.spans.empty()) {
         const Comment& own = comments.back();
-        return {"no excerpt between " + markerLine(own, start) + " and " + markerLine(own, end) +
-                    " in " + name,
-                true};
+        return {noExcerpt(name, markerLine(own, start), markerLine(own, end)), true};
     }
     const Run run = finishRun(std::move(cut), std::move(comments), name, end, settings);
     if (!run.cut.error.empty()) {
