@@ -72,12 +72,6 @@ int watchChanges([[maybe_unused]] const std::string& path) {
 #endif
 }
 
-// The directory of `path`, ending in "/", or "" for the working one.
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 struct Channel {
     const std::string& path;
     int fd;     // the request file, read-only
@@ -143,7 +137,7 @@ int holdsGreeting(int fd, const std::string& number, bool& holds) {
 // Answers each request once, until the end; answers the exit status.
 int serve(const Channel& channel, RequestHandler handle, std::string answered) {
     const pid_t parent = getppid();
-    const std::string directory = directoryOf(channel.path);
+    const std::string directory = directoryPart(channel.path);
     std::string text;
     for (;;) {
         if (int err = readFrom(channel.fd, text)) {
@@ -297,7 +291,7 @@ int serveBatch(RequestHandler handle) {
 }
 
 void removeAbandoned(const std::string& path) {
-    std::string directory = directoryOf(path);
+    std::string directory = directoryPart(path);
     size_t dot = extensionAt(path);
     // What servingName makes of `path`, either side of the process number.
     const std::string stem = path.substr(directory.size(), dot - directory.size()) + ".";

@@ -87,6 +87,10 @@ std::string describe(const FileError& error) {
     return message;
 }
 
+std::string directoryPart(std::string_view path) {
+    return std::string(path.substr(0, path.rfind('/') + 1)); // npos + 1 is 0
+}
+
 int commit(int fd) {
 #if defined(F_FULLFSYNC)
     if (fcntl(fd, F_FULLFSYNC) == 0) {

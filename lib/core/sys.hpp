@@ -1,5 +1,5 @@
-// The small POSIX layer: error texts, opens, commits, the fatal report; and whole writes,
-// from writeall.hpp.
+// The small POSIX layer: error texts, paths, opens, commits, the fatal report; and whole
+// writes, from writeall.hpp.
 #pragma once
 
 #include "writeall.hpp"
@@ -25,6 +25,9 @@ std::string errorText(int err);
 
 /// "op path: reason".
 std::string describe(const FileError& error);
+
+/// The directory of `path`, ending in "/", or "" for a name in the working directory.
+std::string directoryPart(std::string_view path);
 
 /// Commits a file's data to stable storage. A file that cannot be committed at all (a device,
 /// a pipe) is no failure. Returns 0 or the errno.

@@ -17,10 +17,6 @@ namespace snipcut {
 
 namespace {
 
-std::string directoryOf(const std::string& target) {
-    return target.substr(0, target.rfind('/') + 1);
-}
-
 // Gives the new file the target's owner, group and mode: owner first, since a change of
 // owner can clear the set-user-ID bit.
 FileError keepOwnership(int fd, const struct stat& target, const std::string& path) {
@@ -75,7 +71,7 @@ FileError prepareReplacement(const std::string& path, std::string_view bytes, Re
     }
     size_t slash = out.target.rfind('/');
     std::string temporary =
-        directoryOf(out.target) + "." + out.target.substr(slash + 1) + ".snipcut-md-XXXXXX";
+        directoryPart(out.target) + "." + out.target.substr(slash + 1) + ".snipcut-md-XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return {"create a new file beside", path, errno};
@@ -137,7 +133,7 @@ FileError putInPlace(Replacement& replacement) {
 }
 
 FileError commitDirectory(const Replacement& replacement) {
-    std::string dir = directoryOf(replacement.target);
+    std::string dir = directoryPart(replacement.target);
     int fd = openFile(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return {"sync the directory of", replacement.path, errno};

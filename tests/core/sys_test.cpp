@@ -45,6 +45,17 @@ TEST(Describe, JoinsOperationPathAndReason) {
     EXPECT_EQ(describe({"read", "dir/a b", EISDIR}), "read dir/a b: is a directory");
 }
 
+// Where a server's request file and a Markdown file's replacement are made beside them.
+TEST(DirectoryPart, KeepsTheSlash) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"a.md", ""},           {"d/a.md", "d/"}, {"/a.md", "/"},
+        {"/x/y/a.md", "/x/y/"}, {"d/", "d/"},     {"", ""},
+    };
+    for (const auto& [path, directory] : rows) {
+        EXPECT_EQ(directoryPart(path), directory) << path;
+    }
+}
+
 TEST(WriteAll, ContinuesPartialWritesInOrder) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
