@@ -23,6 +23,15 @@ const std::string source = "x\n\t// A\n\tone\n\t// B\n\t// A\n\ttwo\n";
 const std::string warning = "no end marker // B follows the excerpt of s.c that starts at its line "
                             "5: it runs to the end of the file";
 
+// The tool run with `args` in `dir`.
+Launch toolIn(const TempDir& dir, const std::vector<std::string>& args) {
+    Launch how;
+    how.argv = {tool};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.cwd = dir.path.string();
+    return how;
+}
+
 TEST(SnipcutExcerpts, PrintsWritesAndSays) {
     struct Row {
         const char* name;
@@ -196,10 +205,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         writeFile(dir / "s.c", source);
-        Launch how;
-        how.argv = {tool};
-        how.argv.insert(how.argv.end(), row.args.begin(), row.args.end());
-        how.cwd = dir.path.string();
+        Launch how = toolIn(dir, row.args);
         Result r = launch(how);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.out, row.out);
@@ -210,8 +216,6 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
     }
 }
 
-// A run over an older one replaces all three files; its index never outlives it.
-// A standard output where every write fails is a failed run, said on standard error.
 // A source's language chooses the comment that marks beside //, unless --comment gives one;
 // the JSON and the index name them.
 TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
@@ -253,10 +257,7 @@ TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
         TempDir dir;
         writeFile(dir / "a.py", py);
         writeFile(dir / "a.txt", "-- A\nselect 1;\n-- B\n");
-        Launch how;
-        how.argv = {tool};
-        how.argv.insert(how.argv.end(), row.args.begin(), row.args.end());
-        how.cwd = dir.path.string();
+        Launch how = toolIn(dir, row.args);
         Result r = launch(how);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.out, row.out);
@@ -264,6 +265,7 @@ TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
     }
 }
 
+// A standard output where every write fails is a failed run, said on standard error.
 TEST(SnipcutExcerpts, AFullStandardOutputFails) {
     const std::vector<std::string> runs[] = {{"s.c", "A", "B"},
                                              {"--with-text", "s.c", "A", "B"},
@@ -275,10 +277,7 @@ TEST(SnipcutExcerpts, AFullStandardOutputFails) {
         SCOPED_TRACE(args[0]);
         TempDir dir;
         writeFile(dir / "s.c", source);
-        Launch how;
-        how.argv = {tool};
-        how.argv.insert(how.argv.end(), args.begin(), args.end());
-        how.cwd = dir.path.string();
+        Launch how = toolIn(dir, args);
         how.fullStandardOutput = true;
         Result r = launch(how);
         EXPECT_EQ(r.status, 1);
@@ -289,6 +288,7 @@ TEST(SnipcutExcerpts, AFullStandardOutputFails) {
     }
 }
 
+// A run over an older one replaces all three files; its index never outlives it.
 TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
     for (const char* file : {"code.snippet", "code.lineno", "numbered"}) {
         SCOPED_TRACE(file);
@@ -379,13 +379,7 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
 TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
     TempDir dir;
     writeFile(dir / "s.c", source);
-    auto run = [&](std::vector<std::string> args) {
-        Launch how;
-        how.argv = {tool};
-        how.argv.insert(how.argv.end(), args.begin(), args.end());
-        how.cwd = dir.path.string();
-        return launch(how);
-    };
+    auto run = [&](const std::vector<std::string>& args) { return launch(toolIn(dir, args)); };
     for (const char* name : {"kept", "gone", "holds-more", "listing-old", "listing2-old"}) {
         ASSERT_EQ(run({"--into", std::string("root/") + name, "s.c", "A", "B"}).status, 0);
     }
