@@ -13,7 +13,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/checks.sh"
 export SNIPCUT_EXCERPTS="$bindir/snipcut-excerpts"
-has() { grep -qF -- "$2" <<<"$1" || { echo "  missing: $2"; return 1; }; }
 # The page's text, each run of tags one |.
 text() { sed -e 's/<[^>]*>/|/g' -e 's/&quot;/"/g' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g' "$1" |
     tr '\n' '|' | tr -s '|'; }

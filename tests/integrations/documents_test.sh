@@ -25,7 +25,6 @@ done
 pdftext() { pdftotext -layout "$1" - | tr -s ' ' | sed 's/^ //'; }
 # pandoc's native form of a document, on one line, each run of blanks made one space.
 native() { pandoc --lua-filter "$filter" -t native "$@" | tr -s ' \n' '  '; }
-has() { grep -qF -- "$2" <<<"$1" || { echo "  missing: $2"; return 1; }; }
 # What pdflatex said, its wrapped message lines joined.
 said() { tr '\n' ' ' <"$1" | sed 's/(snipcut)//g' | tr -s ' '; }
 # LaTeX: TEX holds the body of a document; runs it in DIR with FLAGS.

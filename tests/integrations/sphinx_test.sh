@@ -15,7 +15,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/checks.sh"
 export SNIPCUT_EXCERPTS="$bindir/snipcut-excerpts" SNIPCUT_SPHINX="$extension"
-has() { grep -qF -- "$2" <<<"$1" || { echo "  missing: $2"; return 1; }; }
 # A page's text, its tags gone, each code line as "NUMBER TEXT".
 text() { sed -e 's/<[^>]*>//g' -e 's/&quot;/"/g' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g' "$1" |
     tr -s ' ' | tr '\n' '|'; }

@@ -39,7 +39,6 @@ pdf_text() { pdftotext -layout "$1" - | sed -e 's/\f//g' -e 's/  */ /g' -e 's/^ 
 same() { # WHAT EXPECTED ACTUAL
     [ "$2" = "$3" ] || { printf '  %s: expected\n%s\n  got\n%s\n' "$1" "$2" "$3"; return 1; }
 }
-has() { grep -qF -- "$2" <<<"$1" || { printf '  missing: %s\n  in: %s\n' "$2" "$1"; return 1; }; }
 
 # What the plugin imports and exports, and nothing else.
 if command -v wasm-objdump >/dev/null; then
