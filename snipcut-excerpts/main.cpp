@@ -6,10 +6,12 @@
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
+#include "cutrun.hpp"
 #include "settings.hpp"
 #include "source.hpp"
 #include "spawn.hpp"
 #include "sys.hpp"
+#include "text.hpp"
 #include "words.hpp"
 
 #include <algorithm>
@@ -36,9 +38,14 @@ constexpr std::string_view usageHead =
     "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut does,\n"
     "reading SOURCE once, and tells where each one lies.\n"
     "\n";
+constexpr std::string_view settingsHead =
+    "\n"
+    "SETTINGS, for --set, as every host takes them from a document; a switch takes\n"
+    "yes, true, on or 1, or no, false, off or 0, and is yes given alone:\n";
 constexpr std::string_view usageTail =
     "\n"
-    "A failed cut is told in the index where one is printed, on standard error otherwise.\n"
+    "A failed cut is told in the index where one is printed, as JSON with --json, on\n"
+    "standard error otherwise.\n"
     "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage error.\n";
 
 // What the command line says, as it says it.
@@ -65,7 +72,8 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
         {"--with-text", "", "print the index, then the excerpts' text as code.snippet holds it",
          &given.withText},
         {"--json", "",
-         "print the excerpts as JSON (what is printed without --into and\n--with-text)",
+         "print the excerpts as JSON, a failure as {\"error\": MESSAGE} (what is\n"
+         "printed without --into and --with-text, a failure then on standard error)",
          &given.json},
     };
     const LongOption after[] = {
@@ -97,6 +105,7 @@ struct Printed {
     bool index = false; // the index, which then tells a failure too
     bool text = false;  // the excerpts' text after the index
     bool json = false;
+    bool jsonFailure = false; // a failure as JSON on standard output, not on standard error
 };
 
 // A run as parsing leaves it.
@@ -106,11 +115,12 @@ struct Arguments {
     std::string root;        // what --tidy tidies
     std::string requestFile; // what --serve reads
     Printed printed;
-    CutSettings settings;
+    CutOptions options;
     bool kpsewhich = false;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
     std::string wordsProblem;       // why --words could not be read: the cut fails with it
     int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
+    std::string said; // the help or the version
     std::string usageProblem; // the usage error
 };
 
@@ -184,7 +194,11 @@ std::string interpret(const Given& given, Arguments& args) {
     for (auto [mode, asked] : modes) {
         args.mode = asked ? mode : args.mode;
     }
-    if (std::string problem = readCutSettings(given.cut, args.settings); !problem.empty()) {
+    args.printed.index = given.into.has_value() || given.withText;
+    args.printed.text = given.withText;
+    args.printed.json = given.json || !args.printed.index;
+    args.printed.jsonFailure = given.json && !args.printed.index;
+    if (std::string problem = readCutOptions(given.cut, args.options); !problem.empty()) {
         return problem;
     }
     for (auto [name, value, what] : {std::tuple{"--into", &given.into, " needs a directory"},
@@ -198,9 +212,6 @@ std::string interpret(const Given& given, Arguments& args) {
     args.root = given.tidy.value_or("");
     args.requestFile = given.serve.value_or("");
     args.kpsewhich = given.kpsewhich;
-    args.printed.index = given.into.has_value() || given.withText;
-    args.printed.text = given.withText;
-    args.printed.json = given.json || !args.printed.index;
     std::string problem = readWords(given, args);
     return problem.empty() ? checkWords(args) : problem;
 }
@@ -217,9 +228,11 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
         return args;
     }
     if (given.help || given.version) {
-        args.exit = print(given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
-                                           std::string(usageTail)
-                                     : "snipcut-excerpts " SNIPCUT_VERSION "\n");
+        args.said = given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
+                                     std::string(settingsHead) + settingsHelp(18) +
+                                     std::string(usageTail)
+                               : "snipcut-excerpts " SNIPCUT_VERSION "\n";
+        args.exit = 0;
         return args;
     }
     args.words = std::move(parse.words);
@@ -291,20 +304,22 @@ int tidy(const std::string& root) {
 int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
     const std::string found = args.kpsewhich ? foundAsTex(source) : source;
-    const CutSettings& settings = args.settings;
-    std::vector<Comment> comments =
-        settings.comment ? commentsGiven(*settings.comment) : commentsFor(found);
+    const CutOptions& options = args.options;
+    std::vector<Comment> comments = options.settings.comment
+                                        ? commentsGiven(*options.settings.comment)
+                                        : commentsFor(found);
     Excerpts excerpts;
     if (!args.wordsProblem.empty()) {
         excerpts.error = args.wordsProblem;
     } else {
         excerpts = cutSourceFile(found, start, end, comments);
     }
-    const Run run = finishRun(std::move(excerpts), std::move(comments), source, end, settings);
+    const Run run =
+        finishRun(std::move(excerpts), std::move(comments), source, start, end, options);
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, run, path)) {
-            print("snipcut-excerpts 2\nerror " + describe(failed) + "\nend\n");
+            print(failedIndex(describe(failed)));
             return 1;
         }
     }
@@ -313,10 +328,17 @@ int cut(const Arguments& args) {
     // stays quiet.
     int failed = 0;
     if (args.printed.index) {
-        failed = print(indexText(run) + (args.printed.text && error.empty() ? run.cut.text : ""));
-    } else if (!error.empty() || !run.warning.empty()) {
-        say(STDERR_FILENO,
-            error.empty() ? "snipcut-excerpts: warning: " + run.warning + "\n" : error + "\n");
+        // The text goes where UTF-8 is wanted; code.snippet keeps the source's bytes.
+        failed = print(indexText(run) +
+                       (args.printed.text && error.empty() ? replacedNotUtf8(run.cut.text) : ""));
+    } else if (args.printed.jsonFailure && !error.empty()) {
+        print(jsonText(run, source, start, end));
+    } else if (!error.empty()) {
+        say(STDERR_FILENO, error + "\n");
+    } else if (!args.printed.jsonFailure) {
+        for (const std::string& warning : run.warnings) {
+            say(STDERR_FILENO, "snipcut-excerpts: warning: " + warning + "\n");
+        }
     }
     if (!error.empty()) {
         return 1;
@@ -333,15 +355,14 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
     std::vector<std::string> argv{"snipcut-excerpts"};
     argv.insert(argv.end(), words.begin(), words.end());
     Arguments args = parseArguments(argv);
-    // A client reads an index for every request: one that cannot run gets a failed one.
-    if (!args.usageProblem.empty() || args.mode == Mode::serve || args.mode == Mode::batch) {
-        std::string problem = !args.usageProblem.empty()
-                                  ? args.usageProblem
-                                  : "a request cannot ask for --serve or --batch";
-        say(STDOUT_FILENO, "snipcut-excerpts 2\nerror " + problem + "\nend\n");
-        return;
-    }
-    if (args.exit >= 0) {
+    // A client reads an answer for every request: one that cannot run gets a failed one.
+    std::string problem = !args.usageProblem.empty() ? args.usageProblem
+                          : args.mode == Mode::serve || args.mode == Mode::batch
+                              ? "a request cannot ask for --serve or --batch"
+                          : args.exit >= 0 ? "a request cannot ask for --help or --version"
+                                           : "";
+    if (!problem.empty()) {
+        say(STDOUT_FILENO, args.printed.jsonFailure ? failedJson(problem) : failedIndex(problem));
         return;
     }
     std::string& dir = args.mode == Mode::tidy ? args.root : args.into;
@@ -370,7 +391,7 @@ int main(int argc, char** argv) {
         return usageError(args.usageProblem);
     }
     if (args.exit >= 0) {
-        return args.exit;
+        return args.exit == 0 ? print(args.said) : args.exit;
     }
     switch (args.mode) {
     case Mode::cut:

@@ -1,5 +1,7 @@
 #include "report.hpp"
 
+#include "text.hpp"
+
 namespace snipcut {
 
 namespace {
@@ -9,16 +11,38 @@ std::string lineRange(const char* kind, std::int64_t line, std::int64_t first, s
            std::to_string(first + count - 1);
 }
 
+// `text` on one line of the index, whatever it holds.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
+std::string failedIndex(std::string_view message) {
+    return std::string(indexHead) + "error " + oneLine(message) + "\nend\n";
+}
+
 std::string indexText(const Run& run) {
-    std::string out = "snipcut-excerpts 2\n";
     if (!run.cut.error.empty()) {
-        return out + "error " + run.cut.error + "\nend\n";
+        return failedIndex(run.cut.error);
     }
+    std::string out(indexHead);
     for (const Comment& comment : run.comments) {
-        out += "comment " + commentText(comment) + "\n";
+        out += "comment " + oneLine(commentText(comment)) + "\n";
     }
+    out += run.numbers ? "numbers 1\n" : "numbers 0\n";
     std::int64_t at = 1;
     size_t part = 0;
     for (size_t i = 0; i < run.cut.spans.size(); ++i) {
@@ -31,8 +55,8 @@ std::string indexText(const Run& run) {
         }
         at += span.lines;
     }
-    if (!run.warning.empty()) {
-        out += "warning " + run.warning + "\n";
+    for (const std::string& warning : run.warnings) {
+        out += "warning " + oneLine(warning) + "\n";
     }
     return out + "end\n";
 }
@@ -59,37 +83,11 @@ std::string numberedText(const Excerpts& cut) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes` (RFC 3629), or 0.
-size_t sequenceLength(std::string_view bytes) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char lead = byte(0);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || length > bytes.size()) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    unsigned char second = length > 1 ? byte(1) : 0;
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-        return 0;
-    }
-    return length;
-}
-
 void appendString(std::string& out, std::string_view text) {
     out += '"';
     while (!text.empty()) {
         auto c = static_cast<unsigned char>(text[0]);
-        size_t length = sequenceLength(text);
+        size_t length = c < 0x80 ? 1 : utf8Length(text);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -108,17 +106,37 @@ void appendString(std::string& out, std::string_view text) {
         } else {
             out.append(text.substr(0, length));
         }
-        text.remove_prefix(length == 0 ? 1 : length);
+        text.remove_prefix(length);
     }
     out += '"';
 }
 
+// The length of the first `lines` lines of `text`.
+size_t linesLength(std::string_view text, std::int64_t lines) {
+    size_t length = 0;
+    for (std::int64_t line = 0; line < lines; ++line) {
+        length = text.find('\n', length) + 1;
+    }
+    return length;
+}
+
 } // namespace
+
+std::string failedJson(std::string_view message) {
+    std::string out = "{\"error\": ";
+    appendString(out, message);
+    return out + "}\n";
+}
 
 std::string jsonText(const Run& run, std::string_view source, std::string_view start,
                      std::string_view end) {
     const Excerpts& cut = run.cut;
-    std::string out = "{\"source\": ";
+    if (!cut.error.empty()) {
+        return failedJson(cut.error);
+    }
+    std::string out;
+    out.reserve(cut.text.size() + cut.text.size() / 8 + 64 * cut.spans.size() + 256);
+    out = "{\"source\": ";
     appendString(out, source);
     out += ", \"start\": ";
     appendString(out, start);
@@ -130,31 +148,46 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
         appendString(out, commentText(run.comments[i]));
     }
     out += "], \"lineno\": " + (cut.lineno.empty() ? std::string("null") : cut.lineno);
-    out += ", \"excerpts\": [";
+    out += run.numbers ? ", \"numbers\": true" : ", \"numbers\": false";
+    out += ", \"warnings\": [";
+    for (size_t i = 0; i < run.warnings.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        appendString(out, run.warnings[i]);
+    }
+    out += "], \"excerpts\": [";
     std::string_view rest = cut.text;
+    std::int64_t at = 1; // the excerpt's first line in the text
+    size_t part = 0;     // the parts come in the order of their excerpts
     for (size_t i = 0; i < cut.spans.size(); ++i) {
         const Span& span = cut.spans[i];
-        size_t length = 0;
-        for (std::int64_t line = 0; line < span.lines; ++line) {
-            length = rest.find('\n', length) + 1;
-        }
+        const size_t length = linesLength(rest, span.lines);
+        const std::string_view text = rest.substr(0, length);
         out += i == 0 ? "" : ", ";
         out += "{\"line\": " + std::to_string(span.line) +
                ", \"lines\": " + std::to_string(span.lines) +
                ", \"closed\": " + (span.closed ? "true" : "false") + ", \"text\": ";
-        appendString(out, rest.substr(0, length));
+        appendString(out, text);
         out += ", \"parts\": [";
-        const char* comma = "";
-        for (size_t part = 0; part < run.parts.spans.size(); ++part) {
-            if (run.parts.excerpt[part] == i) {
-                out += comma;
-                out += "{\"line\": " + std::to_string(run.parts.spans[part].line) +
-                       ", \"lines\": " + std::to_string(run.parts.spans[part].lines) + "}";
-                comma = ", ";
-            }
+        // Parts lie in order in their excerpt: one walk over its lines finds them all.
+        std::int64_t line = 1;
+        size_t from = 0;
+        for (const char* comma = ""; part < run.parts.spans.size() && run.parts.excerpt[part] == i;
+             ++part, comma = ", ") {
+            const Span& shown = run.parts.spans[part];
+            std::int64_t first = run.parts.first[part] - at + 1;
+            from += linesLength(text.substr(from), first - line);
+            size_t partLength = linesLength(text.substr(from), shown.lines);
+            out += comma;
+            out += "{\"line\": " + std::to_string(shown.line) +
+                   ", \"lines\": " + std::to_string(shown.lines) + ", \"text\": ";
+            appendString(out, text.substr(from, partLength));
+            out += "}";
+            from += partLength;
+            line = first + shown.lines;
         }
         out += "]}";
         rest.remove_prefix(length);
+        at += span.lines;
     }
     return out + "]}\n";
 }

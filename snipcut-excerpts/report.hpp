@@ -7,31 +7,46 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snipcut {
 
 /// A cut as snipcut-excerpts reports it: the excerpts, shaped; the parts of them that a listing
-/// shows; and the warning of an excerpt that runs to the end of the source.
+/// shows; the warnings (an excerpt that runs to the end of the source, bytes that are no
+/// UTF-8); and whether the host numbers the lines.
 struct Run {
     Excerpts cut;
     Parts parts;
-    std::string warning;
+    std::vector<std::string> warnings;
     std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
+    bool numbers = true;
 };
 
-/// The index of a run directory, a line each:
-///   snipcut-excerpts 2                the format and its version
+/// The index's format line: a new form of index has a new number, so that what kept an older
+/// one makes it again.
+constexpr std::string_view indexHead = "snipcut-excerpts 3\n";
+
+/// The index of a run directory, a line each, every message and comment on one line with
+/// its backslashes, line feeds and carriage returns written \\, \n and \r:
+///   snipcut-excerpts 3                the format and its version
 ///   comment OPEN [CLOSE]              per comment whose marker lines mark: "//", "#", ...
+///   numbers 1                         1 or 0, as the host numbers each line by its source line
 ///   excerpt LINE FIRST LAST CLOSED    per excerpt: its first source line, its first and last
 ///                                     line in code.snippet (from 1; LAST < FIRST when it
 ///                                     shows no line), 1 or 0 as its end marker came
 ///   part LINE FIRST LAST              after it, each part of it that the ranges keep: its
 ///                                     first source line, its first and last line in
 ///                                     code.snippet
-///   warning MESSAGE                   when an excerpt runs to the end of the source
+///   warning MESSAGE                   per warning
 ///   end                               the index is whole
 /// or, for a failed cut, the format line, "error MESSAGE" and "end".
 std::string indexText(const Run& run);
+
+/// The index of a cut that failed with `message`.
+std::string failedIndex(std::string_view message);
+
+/// The JSON of a cut that failed with `message`.
+std::string failedJson(std::string_view message);
 
 /// The excerpts' lines, each at the line of the source it comes from, and empty lines between
 /// them: a listing of several excerpts is then one listing of their ranges, numbered by the
@@ -39,9 +54,10 @@ std::string indexText(const Run& run);
 std::string numberedText(const Excerpts& cut);
 
 /// {"source": ..., "start": ..., "end": ..., "comments": ["//", ...], "lineno": N or null,
-/// "excerpts": [{"line": N,
-/// "lines": N, "closed": true, "text": "...", "parts": [{"line": N, "lines": N}, ...]}, ...]},
-/// and a line feed. Bytes that are no UTF-8 become U+FFFD; the run directory keeps them exact.
+/// "numbers": true, "warnings": [...], "excerpts": [{"line": N, "lines": N, "closed": true,
+/// "text": "...", "parts": [{"line": N, "lines": N, "text": "..."}, ...]}, ...]} on one line,
+/// and a line feed; for a failed cut {"error": MESSAGE}. Bytes that are no UTF-8 become
+/// U+FFFD; the run directory keeps them exact.
 std::string jsonText(const Run& run, std::string_view source, std::string_view start,
                      std::string_view end);
 

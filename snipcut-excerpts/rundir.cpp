@@ -55,7 +55,7 @@ bool isRun(int fd) {
     close(index);
     std::string_view read(head, got > 0 ? static_cast<size_t>(got) : 0);
     return read.size() == sizeof head && read.starts_with(format) &&
-           (read[format.size()] == '1' || read[format.size()] == '2') && read.back() == '\n';
+           read[format.size()] >= '1' && read[format.size()] <= '3' && read.back() == '\n';
 }
 
 // Removes the files of the run `name` in the directory open as `rootFd`, if it is one:

@@ -109,7 +109,7 @@ LongParse parseLongOptions(std::span<const std::string> args, std::span<const Lo
             parse.error = "unknown option " + std::string(arg);
             return parse;
         }
-        if (option->value == nullptr) {
+        if (option->value == nullptr && option->values == nullptr) {
             if (equals != std::string_view::npos) {
                 parse.error = "option " + std::string(name) + " takes no value";
                 return parse;
@@ -117,13 +117,19 @@ LongParse parseLongOptions(std::span<const std::string> args, std::span<const Lo
             *option->flag = true;
             continue;
         }
+        std::string value;
         if (equals != std::string_view::npos) {
-            *option->value = std::string(arg.substr(equals + 1));
+            value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
-            *option->value = args[++i];
+            value = args[++i];
         } else {
             parse.error = "option " + std::string(name) + " needs a value";
             return parse;
+        }
+        if (option->values != nullptr) {
+            option->values->push_back(std::move(value));
+        } else {
+            *option->value = std::move(value);
         }
     }
     return parse;

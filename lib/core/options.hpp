@@ -33,13 +33,15 @@ ParseResult parseOptions(std::span<const char* const> args, std::span<const Opti
 std::string usage(std::string_view program, std::span<const Option> table);
 
 /// One long option: its name with its dashes, the name of its value in the help (none for a
-/// switch), its help text (lines apart by '\n'), and the flag or the value it sets.
+/// switch), its help text (lines apart by '\n'), and the flag or the value it sets, or the
+/// values it adds to when it may come again.
 struct LongOption {
     std::string_view name;
     std::string_view valueName;
     std::string_view help;
     bool* flag = nullptr;
     std::optional<std::string>* value = nullptr;
+    std::vector<std::string>* values = nullptr;
 };
 
 struct LongParse {

@@ -38,6 +38,10 @@ std::vector<LineRange> readRanges(std::string_view firstline, std::string_view l
             malformed = "firstline=" + std::string(firstline) + " is not a line number";
         } else if (!readLine(lastline, all.last, range.last)) {
             malformed = "lastline=" + std::string(lastline) + " is not a line number";
+        } else if (range.first > range.last) {
+            malformed = "firstline=" + std::string(trimBlanks(firstline)) +
+                        " comes after lastline=" + std::string(trimBlanks(lastline)) +
+                        ": they keep no line";
         } else {
             ranges.push_back(range);
         }
@@ -59,6 +63,12 @@ std::vector<LineRange> readRanges(std::string_view firstline, std::string_view l
             ranges.clear();
             return ranges;
         }
+        if (range.first > range.last) {
+            malformed = "linerange=" + std::string(linerange) + ": '" + std::string(item) +
+                        "' runs backwards";
+            ranges.clear();
+            return ranges;
+        }
         ranges.push_back(range);
         if (comma == std::string_view::npos) {
             break;
@@ -68,24 +78,82 @@ std::vector<LineRange> readRanges(std::string_view firstline, std::string_view l
     return ranges;
 }
 
+std::string rangesText(std::string_view firstline, std::string_view lastline,
+                       std::string_view linerange) {
+    if (!trimBlanks(linerange).empty()) {
+        return "linerange=" + std::string(linerange);
+    }
+    std::string text;
+    if (!firstline.empty()) {
+        text = "firstline=" + std::string(firstline);
+    }
+    if (!lastline.empty()) {
+        text += (text.empty() ? "lastline=" : " lastline=") + std::string(lastline);
+    }
+    return text;
+}
+
 Parts keptParts(const Excerpts& cut, std::span<const LineRange> ranges) {
+    // In the order of their first lines, so that each excerpt's parts come in its order.
+    std::vector<LineRange> sorted(ranges.begin(), ranges.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const LineRange& a, const LineRange& b) { return a.first < b.first; });
     Parts parts;
     std::int64_t at = 1; // the excerpt's first line in the text
     for (size_t i = 0; i < cut.spans.size(); ++i) {
         const Span& span = cut.spans[i];
-        for (const LineRange& range : ranges) {
-            std::int64_t first = std::max<std::int64_t>(range.first, 1);
+        std::int64_t shown = 0; // the last line a part of this excerpt shows
+        for (const LineRange& range : sorted) {
+            std::int64_t first = std::max<std::int64_t>(range.first, shown + 1);
             std::int64_t last = std::min(range.last, span.lines);
             if (first > last) {
                 continue;
             }
-            parts.spans.push_back({span.line + first - 1, last - first + 1, span.closed});
-            parts.excerpt.push_back(i);
-            parts.first.push_back(at + first - 1);
+            if (shown > 0 && first == shown + 1) {
+                parts.spans.back().lines += last - first + 1;
+            } else {
+                parts.spans.push_back({span.line + first - 1, last - first + 1, span.closed});
+                parts.excerpt.push_back(i);
+                parts.first.push_back(at + first - 1);
+            }
+            shown = last;
         }
         at += span.lines;
     }
     return parts;
+}
+
+std::string rangesProblem(const Excerpts& cut, const Parts& parts,
+                          std::span<const LineRange> ranges, std::string_view given,
+                          std::string_view source) {
+    if (given.empty() || !cut.error.empty()) {
+        return "";
+    }
+    std::int64_t longest = 0;
+    for (const Span& span : cut.spans) {
+        longest = std::max(longest, span.lines);
+    }
+    for (const LineRange& range : ranges) {
+        if (range.first > longest && !cut.spans.empty()) {
+            return std::string(given) + ": line " + std::to_string(range.first) +
+                   " is past the end of every excerpt, the longest of which has " +
+                   std::to_string(longest) + (longest == 1 ? " line" : " lines");
+        }
+    }
+    size_t part = 0;
+    for (size_t i = 0; i < cut.spans.size(); ++i) {
+        const Span& span = cut.spans[i];
+        bool kept = part < parts.excerpt.size() && parts.excerpt[part] == i;
+        while (part < parts.excerpt.size() && parts.excerpt[part] == i) {
+            ++part;
+        }
+        if (!kept && span.lines > 0) {
+            return std::string(given) + " keeps no line of the excerpt of " + std::string(source) +
+                   " at its line " + std::to_string(span.line) + ", which shows " +
+                   std::to_string(span.lines) + (span.lines == 1 ? " line" : " lines");
+        }
+    }
+    return "";
 }
 
 } // namespace snipcut

@@ -17,6 +17,13 @@ bool runProgram(const std::vector<std::string>& argv, std::string& output, bool 
     if (argv.empty() || pipe(out) != 0) {
         return false;
     }
+    // Only the copy on standard output reaches the program: a write end under its own number
+    // would hold the pipe open for whatever the program leaves running (macOS has no pipe2).
+    for (int fd : out) {
+        if (fd != STDOUT_FILENO) {
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);

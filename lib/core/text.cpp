@@ -83,4 +83,64 @@ std::string_view trimSpace(std::string_view s) {
     return s;
 }
 
+size_t utf8Length(std::string_view bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    unsigned char lead = byteAt(bytes, 0);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || length > bytes.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byteAt(bytes, i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char second = length > 1 ? byteAt(bytes, 1) : 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+        return 0;
+    }
+    return length;
+}
+
+std::int64_t firstLineNotUtf8(std::string_view text) {
+    std::int64_t line = 1;
+    for (size_t at = 0; at < text.size();) {
+        if (byteAt(text, at) < 0x80) {
+            line += text[at] == '\n' ? 1 : 0;
+            ++at;
+            continue;
+        }
+        size_t length = utf8Length(text.substr(at));
+        if (length == 0) {
+            return line;
+        }
+        at += length;
+    }
+    return 0;
+}
+
+std::string replacedNotUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        size_t length = byteAt(text, 0) < 0x80 ? 1 : utf8Length(text);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            length = 1;
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
 } // namespace snipcut

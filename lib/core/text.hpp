@@ -1,6 +1,8 @@
-// Byte-string helpers for marker lines.
+// Byte-string helpers for marker lines, and for text shown where UTF-8 is wanted.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace snipcut {
@@ -8,5 +10,14 @@ namespace snipcut {
 /// `s` without leading and trailing Unicode white space. Bytes that are not well-formed UTF-8
 /// count as characters that are no white space, so trimming stops at them.
 std::string_view trimSpace(std::string_view s);
+
+/// The length of the well-formed UTF-8 sequence (RFC 3629) that `bytes` starts with, or 0.
+size_t utf8Length(std::string_view bytes);
+
+/// The first line of `text`, counted from 1, that holds bytes that are no UTF-8; 0 for none.
+std::int64_t firstLineNotUtf8(std::string_view text);
+
+/// `text` with each byte that is no UTF-8 replaced by U+FFFD.
+std::string replacedNotUtf8(std::string_view text);
 
 } // namespace snipcut

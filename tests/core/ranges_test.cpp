@@ -33,6 +33,8 @@ TEST(ReadRanges, TakesListingsKeys) {
         {"", "", "1-2-3", {}, "linerange=1-2-3: '1-2-3' is no range of lines"},
         {"", "", "a", {}, "linerange=a: 'a' is no range of lines"},
         {"", "", "+2", {}, "linerange=+2: '+2' is no range of lines"},
+        {"", "", "2,5-3", {}, "linerange=2,5-3: '5-3' runs backwards"},
+        {"5", "2", "", {}, "firstline=5 comes after lastline=2: they keep no line"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.firstline + "|" + row.lastline + "|" + row.linerange);
@@ -48,8 +50,7 @@ TEST(ReadRanges, TakesListingsKeys) {
     }
 }
 
-// Ranges count each excerpt's own lines; what lies past an excerpt's end, or a range that is
-// backwards, keeps nothing of it.
+// Ranges count each excerpt's own lines; what lies past an excerpt's end keeps nothing of it.
 TEST(KeptParts, CountsEachExcerptsOwnLines) {
     const Excerpts cut{"a\nb\nc\nd\ne\n", "0", {{3, 3, true}, {10, 2, false}}, ""};
     struct Row {
@@ -59,8 +60,10 @@ TEST(KeptParts, CountsEachExcerptsOwnLines) {
     };
     const Row rows[] = {
         {{LineRange{}}, {3, 10}, {3, 2}, {1, 4}, {0, 1}},
-        {{{2, 2}, {3, open}}, {4, 5, 11}, {1, 1, 1}, {2, 3, 5}, {0, 0, 1}},
-        {{{3, 1}}, {}, {}, {}, {}},
+        // Each line once and in source order: ranges that adjoin or overlap are one part.
+        {{{2, 2}, {3, open}}, {4, 11}, {2, 1}, {2, 5}, {0, 1}},
+        {{{3, 3}, {1, 1}}, {3, 5, 10}, {1, 1, 1}, {1, 3, 4}, {0, 0, 1}},
+        {{{1, 2}, {2, 3}, {1, 1}}, {3, 10}, {3, 2}, {1, 4}, {0, 1}},
         {{{3, 9}}, {5}, {1}, {3}, {0}},
     };
     for (const Row& row : rows) {

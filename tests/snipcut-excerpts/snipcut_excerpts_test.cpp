@@ -40,16 +40,19 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         std::string out, err;
         std::map<std::string, std::string> files; // in the directory of the run
     };
-    const std::string index = "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 "
+    const std::string index = "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
                               "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
                               warning + "\nend\n";
     const std::string json =
         "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\"], "
-        "\"lineno\": 1, \"excerpts\": "
+        "\"lineno\": 1, \"numbers\": true, \"warnings\": [\"" +
+        warning +
+        "\"], \"excerpts\": "
         "[{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
-        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}, "
+        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3, \"text\": "
+        "\"\\t// ...\\n\\tone\\n\\t// ...\\n\"}]}, "
         "{\"line\": 5, \"lines\": 2, \"closed\": false, \"text\": \"\\t// ...\\n\\ttwo\\n\", "
-        "\"parts\": [{\"line\": 5, \"lines\": 2}]}]}\n";
+        "\"parts\": [{\"line\": 5, \"lines\": 2, \"text\": \"\\t// ...\\n\\ttwo\\n\"}]}]}\n";
     const Row rows[] = {
         {"JSON", {"s.c", "A", "B"}, 0, json, "snipcut-excerpts: warning: " + warning + "\n", {}},
         {"into a directory made with its parents",
@@ -70,7 +73,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"shaped",
          {"--into", "run", "--no-markers", "--dedent", "--tab-size=4", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\ncomment //\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
          "2\nwarning " +
              warning + "\nend\n",
          "",
@@ -80,34 +83,34 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"strict",
          {"--into", "run", "--strict", "s.c", "A", "B"},
          1,
-         "snipcut-excerpts 2\nerror " + warning + "\nend\n",
+         "snipcut-excerpts 3\nerror " + warning + "\nend\n",
          "",
          {}},
         {"no excerpt",
          {"s.c", "Q", "B"},
          0,
          "{\"source\": \"s.c\", \"start\": \"Q\", \"end\": \"B\", \"comments\": [\"//\"], "
-         "\"lineno\": null, \"excerpts\": "
+         "\"lineno\": null, \"numbers\": true, \"warnings\": [], \"excerpts\": "
          "[]}\n",
          "",
          {}},
         {"a missing source",
          {"--into", "run", "nosuch.c", "A", "B"},
          1,
-         "snipcut-excerpts 2\nerror open nosuch.c: no such file or directory\nend\n",
+         "snipcut-excerpts 3\nerror open nosuch.c: no such file or directory\nend\n",
          "",
          {{"run/code.snippet", ""}}},
         {"a directory it cannot make",
          {"--into", "s.c/run", "s.c", "A", "B"},
          1,
-         "snipcut-excerpts 2\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
+         "snipcut-excerpts 3\nerror mkdir s.c/run: " + testing_helpers::reasonText(ENOTDIR) +
              "\nend\n",
          "",
          {}},
         {"the index and the text",
          {"--with-text", "--no-markers", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\ncomment //\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
          "2\nwarning " +
              warning + "\nend\n\tone\n\ttwo\n",
          "",
@@ -115,7 +118,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"the index with a failure",
          {"--with-text", "nosuch.c", "A", "B"},
          1,
-         "snipcut-excerpts 2\nerror open nosuch.c: no such file or directory\nend\n",
+         "snipcut-excerpts 3\nerror open nosuch.c: no such file or directory\nend\n",
          "",
          {}},
         {"-- ends the options",
@@ -153,18 +156,18 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          {"--tab-size", "65", "s.c", "A", "B"},
          2,
          "",
-         "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '65'\n" + usage,
+         "snipcut-excerpts: tabsize takes a number from 1 to 64, not '65'\n" + usage,
          {}},
         {"a bad tab size",
          {"--tab-size", "0", "s.c", "A", "B"},
          2,
          "",
-         "snipcut-excerpts: --tab-size takes a number from 1 to 64, not '0'\n" + usage,
+         "snipcut-excerpts: tabsize takes a number from 1 to 64, not '0'\n" + usage,
          {}},
         {"ranges of each excerpt's lines",
          {"--with-text", "--linerange", "2-", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 "
          "5\nwarning " +
              warning + "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n",
          "",
@@ -173,7 +176,7 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
          {"--firstline=0", "s.c", "A", "B"},
          2,
          "",
-         "snipcut-excerpts: --firstline=0 is not a line number\n" + usage,
+         "snipcut-excerpts: firstline=0 is not a line number\n" + usage,
          {}},
         {"a value to a switch",
          {"--json=yes", "s.c", "A", "B"},
@@ -229,28 +232,29 @@ TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
         {{"a.py", "A", "B"},
          0,
          "{\"source\": \"a.py\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\", \"#\"], "
-         "\"lineno\": 1, \"excerpts\": [{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
-         "\"# ...\\nprint(1)\\n# ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}]}\n",
+         "\"lineno\": 1, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 2, "
+         "\"lines\": 3, \"closed\": true, \"text\": \"# ...\\nprint(1)\\n# ...\\n\", \"parts\": "
+         "[{\"line\": 2, \"lines\": 3, \"text\": \"# ...\\nprint(1)\\n# ...\\n\"}]}]}\n",
          ""},
         {{"--with-text", "--comment", "--", "a.txt", "A", "B"},
          0,
-         "snipcut-excerpts 2\ncomment //\ncomment --\nexcerpt 1 1 3 1\npart 1 1 3\nend\n"
+         "snipcut-excerpts 3\ncomment //\ncomment --\nnumbers 1\nexcerpt 1 1 3 1\npart 1 1 3\nend\n"
          "-- ...\nselect 1;\n-- ...\n",
          ""},
         {{"--with-text", "--comment=<!-- -->", "a.py", "A", "Z"},
          0,
-         "snipcut-excerpts 2\ncomment //\ncomment <!-- -->\nend\n",
+         "snipcut-excerpts 3\ncomment //\ncomment <!-- -->\nnumbers 1\nend\n",
          ""},
         {{"--with-text", "a.py", "A", "Z"},
          0,
-         "snipcut-excerpts 2\ncomment //\ncomment #\nexcerpt 2 1 3 0\npart 2 1 3\nwarning no end "
+         "snipcut-excerpts 3\ncomment //\ncomment #\nnumbers 1\nexcerpt 2 1 3 0\npart 2 1 3\nwarning no end "
          "marker # Z follows the excerpt of a.py that starts at its line 2: it runs to the end of "
          "the file\nend\n# ...\nprint(1)\n# B\n",
          ""},
         {{"--comment", "a b c", "a.py", "A", "B"},
          2,
          "",
-         "snipcut-excerpts: --comment takes LEAD or 'OPEN CLOSE', not 'a b c'\n" + usage},
+         "snipcut-excerpts: comment takes LEAD or 'OPEN CLOSE', not 'a b c'\n" + usage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.front() + " " + row.args[1]);
@@ -302,7 +306,7 @@ TEST(SnipcutExcerpts, AFailedRunLeavesNoIndexBehind) {
         std::filesystem::create_directory(dir.path / "run" / file);
         Result r = launch(how);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "snipcut-excerpts 2\nerror open run/" + std::string(file) + ": " +
+        EXPECT_EQ(r.out, "snipcut-excerpts 3\nerror open run/" + std::string(file) + ": " +
                              testing_helpers::reasonText(EISDIR) + "\nend\n");
         EXPECT_FALSE(readFile(dir / "run/excerpts"));
     }
@@ -426,51 +430,83 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "       snipcut-excerpts --tidy ROOT\n"
               "       snipcut-excerpts --serve FILE NUMBER\n"
               "       snipcut-excerpts --batch\n"
-              "Cuts every excerpt of SOURCE between the lines // START and // END, as snipcut "
-              "does,\n"
+              "Cuts every excerpt of SOURCE between the lines // START and // END, as "
+              "snipcut does,\n"
               "reading SOURCE once, and tells where each one lies.\n"
               "\n"
-              "  --words TEXT    SOURCE, START and END as one text, as snipcut=\"...\" holds "
-              "them: split at\n"
+              "  --words TEXT    SOURCE, START and END as one text, as snipcut=\"...\" "
+              "holds them: split at\n"
               "                  white space that quotes or a backslash keep in a word\n"
               "  --from DIR      find a relative SOURCE from DIR\n"
-              "  --into DIR      write code.snippet and code.lineno as snipcut does, and the "
+              "  --into DIR      write code.snippet and code.lineno as snipcut does, and "
+              "the index\n"
+              "                  'excerpts', into DIR (made when missing); print the "
               "index\n"
-              "                  'excerpts', into DIR (made when missing); print the index\n"
-              "  --with-text     print the index, then the excerpts' text as code.snippet holds "
-              "it\n"
-              "  --json          print the excerpts as JSON (what is printed without --into and\n"
-              "                  --with-text)\n"
-              "  --comment TEXT  mark excerpts with this comment, LEAD or 'OPEN CLOSE', beside //, "
-              "in\n"
-              "                  place of the one that SOURCE's name gives\n"
-              "  --dedent        remove the indentation that each excerpt's lines share\n"
-              "  --tab-size N    the tab stops that --dedent expands tabs to (8)\n"
-              "  --no-markers    leave out each excerpt's two // ... lines\n"
-              "  --firstline N   show each excerpt from its Nth line on\n"
-              "  --lastline N    show each excerpt up to its Nth line\n"
+              "  --with-text     print the index, then the excerpts' text as code.snippet "
+              "holds it\n"
+              "  --json          print the excerpts as JSON, a failure as {\"error\": "
+              "MESSAGE} (what is\n"
+              "                  printed without --into and --with-text, a failure then on "
+              "standard error)\n"
+              "  --set NAME=VALUE\n"
+              "                  a setting of the cut as a document writes it (dedent=no, "
+              "tabsize=4,\n"
+              "                  linerange=2-3,5); NAME alone for a switch given bare; see "
+              "SETTINGS\n"
+              "  --require-excerpt\n"
+              "                  a cut that finds no excerpt fails\n"
+              "  --comment TEXT  --set comment=TEXT\n"
+              "  --dedent        --set dedent\n"
+              "  --tab-size N    --set tabsize=N\n"
+              "  --no-markers    --set markers=no\n"
+              "  --firstline N   --set firstline=N\n"
+              "  --lastline N    --set lastline=N\n"
               "  --linerange RANGES\n"
-              "                  show the lines of each excerpt that RANGES name, such as 2-3,5,7- "
-              "(in\n"
-              "                  place of --firstline and --lastline)\n"
-              "  --strict        an excerpt whose end marker never comes is an error\n"
-              "  --kpsewhich     find a SOURCE without a directory as TeX does, when TEXINPUTS "
-              "is set\n"
-              "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does not "
-              "name\n"
+              "                  --set linerange=RANGES\n"
+              "  --strict        --set strict\n"
+              "  --kpsewhich     find a SOURCE without a directory as TeX does, when "
+              "TEXINPUTS is set\n"
+              "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does "
+              "not name\n"
               "  --serve FILE NUMBER\n"
-              "                  run the requests a client writes, each the words of a run, the "
-              "first\n"
+              "                  run the requests a client writes, each the words of a "
+              "run, the first\n"
               "                  a greeting numbered NUMBER in FILE; after each, print\n"
               "                  'snipcut-excerpts ready' and its number\n"
               "  --batch         run the requests on standard input, as --serve runs them\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
-              "A failed cut is told in the index where one is printed, on standard error "
-              "otherwise.\n"
-              "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a usage "
-              "error.\n");
+              "SETTINGS, for --set, as every host takes them from a document; a switch "
+              "takes\n"
+              "yes, true, on or 1, or no, false, off or 0, and is yes given alone:\n"
+              "  dedent=yes|no   remove the indentation that each excerpt's lines share, "
+              "every tab of\n"
+              "                  its lines expanded first (no)\n"
+              "  tabsize=N       the tab stops that dedent expands tabs to; also written "
+              "tab-size or\n"
+              "                  tab-width (8)\n"
+              "  markers=yes|no  show each excerpt's two // ... lines (yes)\n"
+              "  strict=yes|no   an excerpt whose end marker never comes is an error, not "
+              "a warning (no)\n"
+              "  comment=TEXT    mark excerpts with this comment, LEAD or 'OPEN CLOSE', "
+              "beside //, in\n"
+              "                  place of the one of the source's language\n"
+              "  firstline=N     show each excerpt from its Nth line on\n"
+              "  lastline=N      show each excerpt up to its Nth line\n"
+              "  linerange=RANGES\n"
+              "                  show the lines of each excerpt that RANGES name, such as "
+              "2-3,5,7-, each\n"
+              "                  line once and in order (in place of firstline and "
+              "lastline)\n"
+              "  numbers=yes|no  number each line by its source line, where the host "
+              "numbers lines (yes)\n"
+              "\n"
+              "A failed cut is told in the index where one is printed, as JSON with "
+              "--json, on\n"
+              "standard error otherwise.\n"
+              "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a "
+              "usage error.\n");
 }
 
 // A server started as TeX starts one: its output and errors one pipe, read a line at a time.
@@ -532,32 +568,32 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     const Row rows[] = {
         {"a cut into a directory beside the file",
          request("1", {"--into", "run", "--", "s.c", "A", "B"}),
-         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
          "5\nwarning " +
              warning + "\nend\nsnipcut-excerpts ready 1\n"},
         {"an empty word, counted", request("2", {"--into", "none", "s.c", "", "B"}),
-         "snipcut-excerpts 2\ncomment //\nend\nsnipcut-excerpts ready 2\n"},
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nend\nsnipcut-excerpts ready 2\n"},
         {"words that are not what was counted", request("3", {"s.c", "A\nB"}),
          "snipcut-excerpts: request 3 did not come as its count of words says\n"
          "snipcut-excerpts ready 3\n"},
         {"a request half written, then whole", "snipcut-excerpts request 4\n1\n", ""},
         // A request that cannot run is answered with a failed index, which every client reads.
         {"", request("4", {"s.c"}),
-         "snipcut-excerpts 2\nerror give SOURCE, START and END, not 1 words\nend\n"
+         "snipcut-excerpts 3\nerror give SOURCE, START and END, not 1 words\nend\n"
          "snipcut-excerpts ready 4\n"},
         {"a server asked for", request("5", {"--serve", "other", "1"}),
-         "snipcut-excerpts 2\nerror a request cannot ask for --serve or --batch\nend\n"
+         "snipcut-excerpts 3\nerror a request cannot ask for --serve or --batch\nend\n"
          "snipcut-excerpts ready 5\n"},
         {"the words as one text, found from a directory",
          request("6", {"--with-text", "--from", "sub/..", "--words", "'s.c' A \"B\""}),
-         "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
          "5\nwarning " +
              std::string(
                  "no end marker // B follows the excerpt of sub/../s.c that starts at its line "
                  "5: it runs to the end of the file") +
              "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\nsnipcut-excerpts ready 6\n"},
         {"a text that is not three words", request("7", {"--with-text", "--words", "s.c 'A B"}),
-         "snipcut-excerpts 2\nerror snipcut=\"s.c 'A B\": the quote ' is never closed\nend\n"
+         "snipcut-excerpts 3\nerror snipcut=\"s.c 'A B\": the quote ' is never closed\nend\n"
          "snipcut-excerpts ready 7\n"},
     };
     TempDir dir;
@@ -596,14 +632,14 @@ TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
         int status;
         std::string out, err;
     };
-    const std::string index = "snipcut-excerpts 2\ncomment //\nexcerpt 2 1 3 1\npart 2 1 "
+    const std::string index = "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
                               "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
                               warning + "\nend\n";
     const Row rows[] = {
         {"two cuts",
          request("1", {"--into", "run", "s.c", "A", "B"}) + request("2", {"s.c", "Q", "B"}), 0,
          index + "snipcut-excerpts ready 1\n{\"source\": \"s.c\", \"start\": \"Q\", \"end\": "
-                 "\"B\", \"comments\": [\"//\"], \"lineno\": null, \"excerpts\": "
+                 "\"B\", \"comments\": [\"//\"], \"lineno\": null, \"numbers\": true, \"warnings\": [], \"excerpts\": "
                  "[]}\nsnipcut-excerpts ready 2\n",
          ""},
         {"words not as counted, and a request after them",

@@ -4,7 +4,7 @@
 #include "excerpt.hpp"
 #include "options.hpp"
 #include "report.hpp"
-#include "settings.hpp"
+#include "cutrun.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ struct Given {
     std::optional<std::string> name, language;
 };
 
-std::string readOptions(std::string_view lines, Given& given, CutSettings& settings) {
+std::string readOptions(std::string_view lines, Given& given, CutOptions& options) {
     std::vector<std::string> words;
     for (std::size_t at = 0; at < lines.size();) {
         std::size_t end = std::min(lines.find('\n', at), lines.size());
@@ -40,7 +40,7 @@ std::string readOptions(std::string_view lines, Given& given, CutSettings& setti
     if (!parse.words.empty()) {
         return "'" + parse.words.front() + "' is no option";
     }
-    return readCutSettings(given.cut, settings);
+    return readCutOptions(given.cut, options);
 }
 
 } // namespace
@@ -48,20 +48,18 @@ std::string readOptions(std::string_view lines, Given& given, CutSettings& setti
 CallAnswer excerptsCall(std::string_view source, std::string_view start, std::string_view end,
                         std::string_view options) {
     Given given;
-    CutSettings settings;
-    if (std::string problem = readOptions(options, given, settings); !problem.empty()) {
+    CutOptions cutOptions;
+    if (std::string problem = readOptions(options, given, cutOptions); !problem.empty()) {
         return {problem, true};
     }
+    cutOptions.excerptNeeded = true;
     const std::string name = given.name.value_or("the source");
+    const CutSettings& settings = cutOptions.settings;
     std::vector<Comment> comments = settings.comment ? commentsGiven(*settings.comment)
                                     : given.language ? commentsForLanguage(*given.language)
                                                      : commentsFor(name);
     Excerpts cut = cutExcerpts(source, start, end, comments);
-    if (cut.error.empty() && cut.spans.empty()) {
-        const Comment& own = comments.back();
-        return {noExcerpt(name, markerLine(own, start), markerLine(own, end)), true};
-    }
-    const Run run = finishRun(std::move(cut), std::move(comments), name, end, settings);
+    const Run run = finishRun(std::move(cut), std::move(comments), name, start, end, cutOptions);
     if (!run.cut.error.empty()) {
         return {run.cut.error, true};
     }

@@ -28,8 +28,14 @@ TEST(ExcerptsCall, AnswersTheEnginesJsonOrItsError) {
     const Row rows[] = {
         {"no options", c, "A", "B", "", false,
          "{\"source\": \"the source\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\"], "
-         "\"lineno\": 1, \"excerpts\": [{\"line\": 2, \"lines\": 3, \"closed\": true, \"text\": "
-         "\"// ...\\n  y\\n// ...\\n\", \"parts\": [{\"line\": 2, \"lines\": 3}]}]}\n"},
+         "\"lineno\": 1, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 2, "
+         "\"lines\": 3, \"closed\": true, \"text\": \"// ...\\n  y\\n// ...\\n\", \"parts\": "
+         "[{\"line\": 2, \"lines\": 3, \"text\": \"// ...\\n  y\\n// ...\\n\"}]}]}\n"},
+        {"settings as a document writes them", c, "A", "B",
+         "--set=dedent=yes\n--set=markers=off\n--set=tab-size=4", false,
+         "\"excerpts\": [{\"line\": 3, \"lines\": 1, \"closed\": true, \"text\": \"y\\n\""},
+        {"a bad switch", c, "A", "B", "--set=strict=sometimes", true,
+         "strict takes yes or no (true or false, on or off, 1 or 0), not 'sometimes'"},
         {"shaped", c, "A", "B", "--dedent\n--no-markers\n--tab-size=4", false,
          "\"excerpts\": [{\"line\": 3, \"lines\": 1, \"closed\": true, \"text\": \"y\\n\""},
         {"the name's comment", py, "A", "B", "--name=a.py", false, "\"comments\": [\"//\", \"#\"]"},
@@ -37,7 +43,8 @@ TEST(ExcerptsCall, AnswersTheEnginesJsonOrItsError) {
          "\"comments\": [\"//\", \"#\"]"},
         {"the comment over the language's", c, "A", "B", "--language=python\n--comment=%", false,
          "\"comments\": [\"//\", \"%\"]"},
-        {"ranges", c, "A", "B", "--linerange=2", false, "\"parts\": [{\"line\": 3, \"lines\": 1}]"},
+        {"ranges", c, "A", "B", "--linerange=2", false,
+         "\"parts\": [{\"line\": 3, \"lines\": 1, \"text\": \"  y\\n\"}]"},
         {"no excerpt", py, "Z", "B", "--name=a.py\n--no-markers", true,
          "no excerpt between # Z and # B in a.py"},
         {"no excerpt, unnamed", c, "Z", "B", "", true,
@@ -47,7 +54,7 @@ TEST(ExcerptsCall, AnswersTheEnginesJsonOrItsError) {
          "the end of the file"},
         {"not strict", "// A\nx\n", "A", "B", "--name=u.c", false, "\"closed\": false"},
         {"a bad tab size", c, "A", "B", "--tab-size=99", true,
-         "--tab-size takes a number from 1 to 64, not '99'"},
+         "tabsize takes a number from 1 to 64, not '99'"},
         {"no option", c, "A", "B", "--dedent\nstray", true, "'stray' is no option"},
         {"a line too long", "// A\n" + std::string(70000, 'x') + "\n", "A", "B", "", true,
          std::string(snipcut::tooLongMessage)},

@@ -1,0 +1,189 @@
+#include "settings.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace snipcut {
+
+namespace {
+
+constexpr std::array<Setting, 9> table{{
+    {"dedent", "", SettingKind::yesNo, "no",
+     "remove the indentation that each excerpt's lines share, every tab of\n"
+     "its lines expanded first"},
+    {"tabsize", "tab-size tab-width", SettingKind::tabSize, "8",
+     "the tab stops that dedent expands tabs to; also written tab-size or\n"
+     "tab-width"},
+    {"markers", "", SettingKind::yesNo, "yes", "show each excerpt's two // ... lines"},
+    {"strict", "", SettingKind::yesNo, "no",
+     "an excerpt whose end marker never comes is an error, not a warning"},
+    {"comment", "", SettingKind::comment, "",
+     "mark excerpts with this comment, LEAD or 'OPEN CLOSE', beside //, in\n"
+     "place of the one of the source's language"},
+    {"firstline", "", SettingKind::line, "", "show each excerpt from its Nth line on"},
+    {"lastline", "", SettingKind::line, "", "show each excerpt up to its Nth line"},
+    {"linerange", "", SettingKind::lines, "",
+     "show the lines of each excerpt that RANGES name, such as 2-3,5,7-, each\n"
+     "line once and in order (in place of firstline and lastline)"},
+    {"numbers", "", SettingKind::yesNo, "yes",
+     "number each line by its source line, where the host numbers lines"},
+}};
+
+bool hasName(const Setting& setting, std::string_view name) {
+    if (setting.name == name) {
+        return true;
+    }
+    for (std::string_view rest = setting.aliases; !rest.empty();) {
+        size_t blank = std::min(rest.find(' '), rest.size());
+        if (rest.substr(0, blank) == name) {
+            return true;
+        }
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+    }
+    return false;
+}
+
+// Built by appending: g++ 12 warns of an overlapping copy in "'" + std::string(...).
+std::string quoted(std::string_view value) {
+    std::string text(1, '\'');
+    text.append(value).append(1, '\'');
+    return text;
+}
+
+std::string settingNames() {
+    std::string names;
+    for (const Setting& setting : table) {
+        names += names.empty() ? "" : ", ";
+        names += setting.name;
+    }
+    return names;
+}
+
+} // namespace
+
+std::span<const Setting> settingTable() {
+    return table;
+}
+
+const Setting* findSetting(std::string_view name) {
+    auto found = std::find_if(table.begin(), table.end(),
+                              [name](const Setting& setting) { return hasName(setting, name); });
+    return found == table.end() ? nullptr : &*found;
+}
+
+GivenSetting settingWord(std::string_view word) {
+    size_t equals = word.find('=');
+    if (equals == std::string_view::npos) {
+        return {std::string(word), ""};
+    }
+    return {std::string(word.substr(0, equals)), std::string(word.substr(equals + 1))};
+}
+
+std::optional<bool> readYesNo(std::string_view value) {
+    for (std::string_view yes : {"", "yes", "true", "on", "1"}) {
+        if (value == yes) {
+            return true;
+        }
+    }
+    for (std::string_view no : {"no", "false", "off", "0"}) {
+        if (value == no) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string readSettings(std::span<const GivenSetting> given, CutSettings& settings) {
+    // The table's defaults first, read as a document's values are.
+    std::vector<GivenSetting> all;
+    for (const Setting& setting : table) {
+        if (!setting.fallback.empty()) {
+            all.push_back({std::string(setting.name), std::string(setting.fallback)});
+        }
+    }
+    all.insert(all.end(), given.begin(), given.end());
+    // The line settings are read together once all are known: linerange wins over the others.
+    std::string values[3];
+    for (const GivenSetting& item : all) {
+        const Setting* setting = findSetting(item.name);
+        if (setting == nullptr) {
+            return "unknown setting " + quoted(item.name) + ": the settings are " +
+                   settingNames();
+        }
+        const std::string& value = item.value;
+        const std::string named = std::string(setting->name) + " takes ";
+        switch (setting->kind) {
+        case SettingKind::yesNo: {
+            std::optional<bool> yes = readYesNo(value);
+            if (!yes) {
+                return named + "yes or no (true or false, on or off, 1 or 0), not " +
+                       quoted(value);
+            }
+            bool* flags[] = {&settings.shape.dedent, &settings.shape.markers, &settings.strict,
+                             &settings.numbers};
+            const std::string_view names[] = {"dedent", "markers", "strict", "numbers"};
+            for (size_t i = 0; i < std::size(names); ++i) {
+                if (setting->name == names[i]) {
+                    *flags[i] = *yes;
+                }
+            }
+            break;
+        }
+        case SettingKind::tabSize:
+            if (std::string problem = readTabSize(value, settings.shape.tabSize);
+                !problem.empty()) {
+                return named + problem;
+            }
+            break;
+        case SettingKind::comment: {
+            Comment comment;
+            if (!readComment(value, comment)) {
+                return named + "LEAD or 'OPEN CLOSE', not " + quoted(value);
+            }
+            settings.comment = comment;
+            break;
+        }
+        case SettingKind::line:
+        case SettingKind::lines:
+            values[setting->name == "firstline" ? 0 : setting->name == "lastline" ? 1 : 2] = value;
+            break;
+        }
+    }
+    std::string malformed;
+    settings.ranges = readRanges(values[0], values[1], values[2], malformed);
+    if (!malformed.empty()) {
+        return malformed;
+    }
+    settings.rangesGiven = rangesText(values[0], values[1], values[2]);
+    return "";
+}
+
+std::string settingsHelp(size_t column) {
+    std::string text;
+    for (const Setting& setting : table) {
+        std::string head = "  " + std::string(setting.name);
+        head += setting.kind == SettingKind::yesNo     ? "=yes|no"
+                : setting.kind == SettingKind::tabSize ? "=N"
+                : setting.kind == SettingKind::comment ? "=TEXT"
+                : setting.kind == SettingKind::line    ? "=N"
+                                                       : "=RANGES";
+        if (head.size() + 2 > column) {
+            head += '\n';
+            head.resize(head.size() + column, ' ');
+        } else {
+            head.resize(column, ' ');
+        }
+        std::string help(setting.help);
+        if (!setting.fallback.empty()) {
+            help += " (" + std::string(setting.fallback) + ")";
+        }
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at)) {
+            help.insert(at + 1, column, ' ');
+            at += column + 1;
+        }
+        text += head + help + "\n";
+    }
+    return text;
+}
+
+} // namespace snipcut

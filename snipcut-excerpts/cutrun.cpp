@@ -1,0 +1,104 @@
+#include "cutrun.hpp"
+
+#include "text.hpp"
+
+namespace snipcut {
+
+namespace {
+
+// The source line of the first line of `cut` that holds bytes that are no UTF-8; 0 for none.
+std::int64_t sourceLineNotUtf8(const Excerpts& cut) {
+    std::int64_t line = firstLineNotUtf8(cut.text);
+    for (const Span& span : cut.spans) {
+        if (line >= 1 && line <= span.lines) {
+            return span.line + line - 1;
+        }
+        line -= span.lines;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given) {
+    return {{
+        {"--set", "NAME=VALUE",
+         "a setting of the cut as a document writes it (dedent=no, tabsize=4,\n"
+         "linerange=2-3,5); NAME alone for a switch given bare; see SETTINGS",
+         nullptr, nullptr, &given.set},
+        {"--require-excerpt", "", "a cut that finds no excerpt fails", &given.excerptNeeded},
+        {"--comment", "TEXT", "--set comment=TEXT", nullptr, &given.comment},
+        {"--dedent", "", "--set dedent", &given.dedent},
+        {"--tab-size", "N", "--set tabsize=N", nullptr, &given.tabSize},
+        {"--no-markers", "", "--set markers=no", &given.noMarkers},
+        {"--firstline", "N", "--set firstline=N", nullptr, &given.firstline},
+        {"--lastline", "N", "--set lastline=N", nullptr, &given.lastline},
+        {"--linerange", "RANGES", "--set linerange=RANGES", nullptr, &given.linerange},
+        {"--strict", "", "--set strict", &given.strict},
+    }};
+}
+
+std::string readCutOptions(const CutGiven& given, CutOptions& options) {
+    std::vector<GivenSetting> settings;
+    const std::pair<const char*, const std::optional<std::string>*> valued[] = {
+        {"comment", &given.comment},     {"tabsize", &given.tabSize},
+        {"firstline", &given.firstline}, {"lastline", &given.lastline},
+        {"linerange", &given.linerange},
+    };
+    for (auto [name, value] : valued) {
+        if (value->has_value()) {
+            settings.push_back({name, **value});
+        }
+    }
+    const std::pair<const char*, bool> switches[] = {
+        {"dedent", given.dedent}, {"strict", given.strict}};
+    for (auto [name, on] : switches) {
+        if (on) {
+            settings.push_back({name, ""});
+        }
+    }
+    if (given.noMarkers) {
+        settings.push_back({"markers", "no"});
+    }
+    for (const std::string& word : given.set) {
+        settings.push_back(settingWord(word));
+    }
+    options.excerptNeeded = given.excerptNeeded;
+    return readSettings(settings, options.settings);
+}
+
+Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view source,
+              std::string_view start, std::string_view end, const CutOptions& options) {
+    const CutSettings& settings = options.settings;
+    Run run{std::move(cut), {}, {}, std::move(comments)};
+    // Named in the comment of the source's language, the last of those that mark.
+    const Comment& own = run.comments.back();
+    if (options.excerptNeeded && run.cut.error.empty() && run.cut.spans.empty()) {
+        run.cut.error = noExcerpt(source, markerLine(own, start), markerLine(own, end));
+        return run;
+    }
+    std::string unended = missingEndMarker(run.cut, source, markerLine(own, end));
+    if (settings.strict && !unended.empty()) {
+        run.cut.error = std::move(unended);
+        return run;
+    }
+    if (!unended.empty()) {
+        run.warnings.push_back(std::move(unended));
+    }
+    run.cut = shaped(run.cut, settings.shape);
+    run.parts = keptParts(run.cut, settings.ranges);
+    if (std::string problem =
+            rangesProblem(run.cut, run.parts, settings.ranges, settings.rangesGiven, source);
+        !problem.empty()) {
+        run.cut.error = std::move(problem);
+        return run;
+    }
+    if (std::int64_t line = sourceLineNotUtf8(run.cut); line > 0) {
+        run.warnings.push_back(std::string(source) + ":" + std::to_string(line) +
+                               ": bytes that are no UTF-8, shown as U+FFFD");
+    }
+    run.numbers = settings.numbers;
+    return run;
+}
+
+} // namespace snipcut

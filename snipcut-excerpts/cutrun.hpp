@@ -1,0 +1,50 @@
+// A cut's settings as the engine's options give them, wherever it runs (the program, the Typst
+// plugin), and the run it makes of a cut.
+#pragma once
+
+#include "comments.hpp"
+#include "excerpt.hpp"
+#include "options.hpp"
+#include "report.hpp"
+#include "settings.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snipcut {
+
+/// The cut's options as given: the older spellings of settings, then each --set in order.
+struct CutGiven {
+    std::optional<std::string> comment, tabSize, firstline, lastline, linerange;
+    bool dedent = false, noMarkers = false, strict = false;
+    std::vector<std::string> set; // NAME=VALUE, or NAME alone
+    bool excerptNeeded = false;
+};
+
+/// The cut's options as read.
+struct CutOptions {
+    CutSettings settings;
+    bool excerptNeeded = false; // a cut without an excerpt fails
+};
+
+constexpr size_t cutOptionCount = 10;
+
+/// --set, --require-excerpt, and the older --comment, --dedent, --tab-size, --no-markers,
+/// --firstline, --lastline, --linerange and --strict, setting `given`.
+std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given);
+
+/// Reads `given` into `options`; answers the message of a bad setting, or "".
+std::string readCutOptions(const CutGiven& given, CutOptions& options);
+
+/// The run of `cut`, cut with `comments` out of `source` (as its messages name it) for the
+/// words `start` and `end`: a cut without an excerpt fails when `options` need one; an
+/// excerpt that runs to the end of the source is warned of, or fails the run when strict;
+/// then the excerpts are shaped and their parts kept, and ranges that keep too little fail
+/// it; text that is no UTF-8 is warned of.
+Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view source,
+              std::string_view start, std::string_view end, const CutOptions& options);
+
+} // namespace snipcut

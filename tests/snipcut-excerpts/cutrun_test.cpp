@@ -1,0 +1,105 @@
+#include "cutrun.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using snipcut::Comment;
+using snipcut::CutGiven;
+using snipcut::CutOptions;
+using snipcut::cutExcerpts;
+using snipcut::finishRun;
+using snipcut::parseLongOptions;
+
+namespace {
+
+std::string readWords(const std::vector<std::string>& words, CutOptions& options) {
+    CutGiven given;
+    const auto table = snipcut::cutOptionTable(given);
+    const std::string error = parseLongOptions(words, table).error;
+    return error.empty() ? snipcut::readCutOptions(given, options) : error;
+}
+
+// The older options and --set read into the same settings, a later one winning.
+TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
+    struct Row {
+        std::vector<std::string> words;
+        std::string problem;
+        bool dedent = false, markers = true;
+        int tabSize = 8;
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{"--dedent", "--tab-size=4", "--no-markers"}, "", true, false, 4},
+        {{"--set", "dedent", "--set=tabsize=4", "--set", "markers=off"}, "", true, false, 4},
+        {{"--dedent", "--set", "dedent=no"}, "", false},
+        {{"--no-markers", "--set", "markers=yes"}, "", false, true},
+        {{"--tab-size=0"}, "tabsize takes a number from 1 to 64, not '0'"},
+        {{"--set", "dedent=maybe"},
+         "dedent takes yes or no (true or false, on or off, 1 or 0), not 'maybe'"},
+        {{"--set", "colour=red"}, "unknown setting 'colour': the settings are dedent, tabsize, "
+                                  "markers, strict, comment, firstline, lastline, linerange, "
+                                  "numbers"},
+        {{"--linerange=3-1"}, "linerange=3-1: '3-1' runs backwards"},
+        {{"--set"}, "option --set needs a value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.problem);
+        CutOptions options;
+        EXPECT_EQ(readWords(row.words, options), row.problem);
+        if (row.problem.empty()) {
+            EXPECT_EQ(options.settings.shape.dedent, row.dedent);
+            EXPECT_EQ(options.settings.shape.markers, row.markers);
+            EXPECT_EQ(options.settings.shape.tabSize, row.tabSize);
+        }
+    }
+}
+
+// A run fails, warns or passes as its options ask: no excerpt where one is needed, an end
+// marker missing when strict, ranges that keep too little, bytes that are no UTF-8.
+TEST(FinishRun, FailsWarnsOrShapes) {
+    const std::vector<Comment> comments{{"//", ""}, {"#", ""}};
+    const std::string open = "x\n# A\n    y\n# B\n# A\n    z\n";
+    const std::string two = "# A\none\ntwo\n# B\n# A\n\xe9t\xe9\n# B\n";
+    struct Row {
+        std::string source;
+        std::vector<std::string> words;
+        std::string error;
+        std::vector<std::string> warnings;
+        std::string text;
+    };
+    const std::string unended = "no end marker # B follows the excerpt of a.py that starts at "
+                                "its line 5: it runs to the end of the file";
+    const Row rows[] = {
+        {open, {"--dedent", "--no-markers"}, "", {unended}, "y\nz\n"},
+        {open, {"--dedent", "--no-markers", "--strict"}, unended, {}, ""},
+        {open, {"--set", "strict=no", "--set", "markers=no"}, "", {unended}, "    y\n    z\n"},
+        {"x\n", {"--require-excerpt"}, "no excerpt between # A and # B in a.py", {}, ""},
+        {"x\n", {}, "", {}, ""},
+        {two, {"--set", "linerange=2"}, "", {"a.py:6: bytes that are no UTF-8, shown as U+FFFD"},
+         "# ...\none\ntwo\n# ...\n# ...\n\xe9t\xe9\n# ...\n"},
+        {two, {"--set", "linerange=1,9"},
+         "linerange=1,9: line 9 is past the end of every excerpt, the longest of which has 4 "
+         "lines",
+         {}, ""},
+        {two, {"--set", "firstline=2", "--set", "markers=no"},
+         "firstline=2 keeps no line of the excerpt of a.py at its line 6, which shows 1 line",
+         {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        CutOptions options;
+        ASSERT_EQ(readWords(row.words, options), "");
+        const snipcut::Run run = finishRun(cutExcerpts(row.source, "A", "B", comments), comments,
+                                           "a.py", "A", "B", options);
+        EXPECT_EQ(run.cut.error, row.error);
+        EXPECT_EQ(run.warnings, row.warnings);
+        if (row.error.empty()) {
+            EXPECT_EQ(run.cut.text, row.text);
+            EXPECT_EQ(run.comments, comments);
+        }
+    }
+}
+
+} // namespace
