@@ -2,25 +2,13 @@
 // by line, and JSON for scripts.
 #pragma once
 
-#include "excerpt.hpp"
-#include "ranges.hpp"
+#include "cutrun.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace snipcut {
-
-/// A cut as snipcut-excerpts reports it: the excerpts, shaped; the parts of them that a listing
-/// shows; the warnings (an excerpt that runs to the end of the source, bytes that are no
-/// UTF-8); and whether the host numbers the lines.
-struct Run {
-    Excerpts cut;
-    Parts parts;
-    std::vector<std::string> warnings;
-    std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
-    bool numbers = true;
-};
 
 /// The index's format line: a new form of index has a new number, so that what kept an older
 /// one makes it again.

@@ -1,5 +1,6 @@
 #include "mdupdate.hpp"
 
+#include "cutrun.hpp"
 #include "excerpt.hpp"
 #include "markdown.hpp"
 #include "source.hpp"
@@ -98,22 +99,6 @@ std::optional<std::string> attributeValue(const std::vector<Attribute>& found,
         return attribute.value;
     }
     return std::nullopt;
-}
-
-// Sets one of the block's shape options: `dedent`, `tabsize=N`, `markers=false`; others are
-// someone else's. Answers the reason for a malformed value.
-std::string setShape(Shape& shape, std::string_view key, std::string_view value, bool given) {
-    bool yes = !given || (value != "false" && value != "no" && value != "0");
-    if (key == "dedent") {
-        shape.dedent = yes;
-    } else if (key == "markers") {
-        shape.markers = yes;
-    } else if (key == "tabsize") {
-        if (std::string problem = readTabSize(value, shape.tabSize); !problem.empty()) {
-            return "tabsize takes " + problem;
-        }
-    }
-    return "";
 }
 
 // A directive line, `[//]: # (snipcut SOURCE START END)` or `[//NAME]: # (...)`: a link
@@ -267,45 +252,27 @@ const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
     return found->second;
 }
 
-// The block's shape, from its attributes or the directive's words after the three; the
-// reason when one is malformed.
-Shape blockShape(const std::vector<Attribute>& found, const std::vector<std::string>& words,
-                 std::string& malformed, std::optional<Comment>& comment) {
-    Shape shape;
-    auto setComment = [&comment, &malformed](std::string_view value) {
-        Comment read;
-        if (!readComment(value, read)) {
-            malformed = "comment takes LEAD or 'OPEN CLOSE', not '" + std::string(value) + "'";
-        }
-        comment = read;
-    };
+// The block's settings, from its attributes that are settings and the directive's words
+// after the three, over `strict` of the command line; the reason when one is bad.
+CutOptions blockOptions(const std::vector<Attribute>& found, const std::vector<std::string>& words,
+                        bool strict, std::string& malformed) {
+    std::vector<GivenSetting> given;
+    if (strict) {
+        given.push_back({"strict", ""});
+    }
+    // The info string's other attributes are someone else's: a renderer's, a highlighter's.
     for (const Attribute& attribute : found) {
-        if (attribute.key == "comment") {
-            setComment(attribute.value);
-            continue;
+        if (findSetting(attribute.key) != nullptr) {
+            given.push_back({attribute.key, attribute.value});
         }
-        std::string problem = setShape(shape, attribute.key, attribute.value,
-                                       attribute.quoted || !attribute.value.empty());
-        malformed = malformed.empty() ? problem : malformed;
     }
     for (size_t i = 3; i < words.size(); ++i) {
-        std::string_view word = words[i];
-        size_t equals = word.find('=');
-        std::string_view key = word.substr(0, equals);
-        bool given = equals != std::string_view::npos;
-        if (key == "comment" && given) {
-            setComment(word.substr(equals + 1));
-            continue;
-        }
-        if (key != "dedent" && key != "markers" && key != "tabsize") {
-            malformed =
-                "unknown option '" + words[i] + "': dedent, tabsize=N, markers=false, comment=LEAD";
-            return shape;
-        }
-        std::string problem = setShape(shape, key, given ? word.substr(equals + 1) : "", given);
-        malformed = malformed.empty() ? problem : malformed;
+        given.push_back(settingWord(words[i]));
     }
-    return shape;
+    CutOptions options;
+    options.excerptNeeded = true;
+    malformed = readSettings(given, options.settings);
+    return options;
 }
 
 // The block from its opening fence to its closing fence (line end excluded) holding `after`,
@@ -345,16 +312,22 @@ std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::str
     return name;
 }
 
-// Whether the last excerpt, the only one that can run to the end of the source, found its end
-// marker; a warning, or with `strict` an error, when it did not.
-bool endCame(const Excerpts& cut, const std::vector<std::string>& words,
-             const std::string& endMarker, int line, bool strict, Updated& result) {
-    std::string message = missingEndMarker(cut, words[0], endMarker);
-    if (message.empty()) {
-        return true;
+// The lines of `run` that its parts keep, in order.
+std::string keptText(const Run& run) {
+    std::string text;
+    std::string_view rest = run.cut.text;
+    std::int64_t line = 1; // of `rest` in the text
+    for (size_t i = 0; i < run.parts.spans.size(); ++i) {
+        for (; line < run.parts.first[i]; ++line) {
+            rest.remove_prefix(rest.find('\n') + 1);
+        }
+        for (std::int64_t kept = 0; kept < run.parts.spans[i].lines; ++kept, ++line) {
+            size_t length = rest.find('\n') + 1;
+            text.append(rest.substr(0, length));
+            rest.remove_prefix(length);
+        }
     }
-    (strict ? result.errors : result.warnings).push_back({line, message});
-    return false;
+    return text;
 }
 
 // Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
@@ -398,8 +371,8 @@ const char* whyShown(const FencedBlock& block, const Directive& directive) {
     return nullptr;
 }
 
-bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::string>& words,
-                 Shape& shape, std::optional<Comment>& comment) {
+bool directiveOf(const FencedBlock& block, bool strict, Updated& result,
+                 std::vector<std::string>& words, CutOptions& options) {
     std::string malformed;
     std::vector<Attribute> found = attributes(block.info);
     std::optional<std::string> value = attributeValue(found, malformed);
@@ -426,7 +399,9 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
     std::string shown = line ? "[//]: # (snipcut " + *line + ")" : "snipcut=\"" + *value + "\"";
     words = malformed.empty() ? excerptWords(line ? *line : *value, malformed, line ? 3 : 0)
                               : std::vector<std::string>{};
-    shape = malformed.empty() ? blockShape(found, words, malformed, comment) : Shape{};
+    if (malformed.empty()) {
+        options = blockOptions(found, words, strict, malformed);
+    }
     if (!malformed.empty()) {
         result.errors.push_back({block.line, shown + ": " + malformed});
         return false;
@@ -437,12 +412,11 @@ bool directiveOf(const FencedBlock& block, Updated& result, std::vector<std::str
 void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
                Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
     std::vector<std::string> words;
-    Shape shape;
-    std::optional<Comment> comment;
-    if (!directiveOf(block, result, words, shape, comment)) {
+    CutOptions options;
+    if (!directiveOf(block, strict, result, words, options)) {
         return;
     }
-    const std::vector<Comment> comments = commentsOf(words, comment);
+    std::vector<Comment> comments = commentsOf(words, options.settings.comment);
     // A block that cannot be written is told, and so is what its excerpt lacks.
     bool writable = block.placed && block.closed;
     if (!writable) {
@@ -454,22 +428,20 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     const Excerpts& cut = excerptFor(cuts, words, dir, comments);
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = comments.back();
-    const std::string startMarker = markerLine(own, words[1]);
-    const std::string endMarker = markerLine(own, words[2]);
-    std::string between = startMarker + " and " + endMarker;
-    if (!cut.error.empty() || cut.spans.empty()) {
-        result.errors.push_back({block.line, !cut.error.empty()
-                                                 ? cut.error
-                                                 : noExcerpt(words[0], startMarker, endMarker)});
+    std::string between = markerLine(own, words[1]) + " and " + markerLine(own, words[2]);
+    const Run run = finishRun(cut, std::move(comments), words[0], words[1], words[2], options);
+    if (!run.cut.error.empty()) {
+        result.errors.push_back({block.line, run.cut.error});
         return;
     }
     if (!writable) {
         return;
     }
-    if (!endCame(cut, words, endMarker, block.line, strict, result) && strict) {
-        return;
+    // The end marker missing is the one warning a Markdown file can hold: its bytes are shown.
+    if (!cut.spans.back().closed) {
+        result.warnings.push_back({block.line, run.warnings.front()});
     }
-    std::string content = withoutCarriageReturns(shaped(cut, shape).text);
+    std::string content = withoutCarriageReturns(keptText(run));
     // cmark reads a NUL as U+FFFD and a carriage return as a line end.
     if (size_t bad = content.find_first_of(std::string_view("\0\r", 2)); bad != std::string::npos) {
         result.errors.push_back(

@@ -30,6 +30,7 @@ struct Sources {
         writeFile(dir / "cr.c", "// A\nx\ry\n// B\n");
         writeFile(dir / "a.py", "import sys\n# A\nprint(1)\n# B\n");
         writeFile(dir / "q.txt", "-- A\nselect 1;\n-- B\n");
+        writeFile(dir / "open.c", "// A\nx\n");
     }
 };
 
@@ -130,6 +131,11 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"and as the directive's word", "[//]: # (snipcut q.txt A B comment=--)\n```sql\n```\n",
          "[//]: # (snipcut q.txt A B comment=--)\n```sql\n-- ...\nselect 1;\n-- ...\n```\n"},
         // A value says yes unless it is false, no or 0.
+        {"line ranges of the excerpt, each line once and in order",
+         "[//]: # (snipcut t.c A B linerange=2,1,2 markers=no)\n```c\n```\n",
+         "[//]: # (snipcut t.c A B linerange=2,1,2 markers=no)\n```c\n\t\tx\n\ty\n```\n"},
+        {"firstline and lastline as attributes", "```c snipcut=\"t.c A B\" firstline=2 lastline=3\n```\n",
+         "```c snipcut=\"t.c A B\" firstline=2 lastline=3\n\t\tx\n\ty\n```\n"},
         {"dedent=true is on", "```c snipcut=\"t.c A B\" dedent=true\n```\n",
          "```c snipcut=\"t.c A B\" dedent=true\n// ...\n        x\ny\n// ...\n```\n"},
         {"dedent=no is off", "```c snipcut=\"t.c A B\" dedent=no\n```\n",
@@ -217,8 +223,19 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"no excerpt, named in the source's own comment", "```python snipcut=\"a.py X Y\"\n```\n",
          "1: no excerpt between # X and # Y in a.py"},
         {"an unknown word in the directive line", "\n[//]: # (snipcut a.c A B indent)\n```c\n```\n",
-         "3: [//]: # (snipcut a.c A B indent): unknown option 'indent': dedent, tabsize=N, "
-         "markers=false, comment=LEAD"},
+         "3: [//]: # (snipcut a.c A B indent): unknown setting 'indent': the settings are dedent, "
+         "tabsize, markers, strict, comment, firstline, lastline, linerange, numbers"},
+        {"a switch spelt as no switch is", "```c snipcut=\"a.c A B\" dedent=maybe\n```\n",
+         "1: snipcut=\"a.c A B\": dedent takes yes or no (true or false, on or off, 1 or 0), not "
+         "'maybe'"},
+        {"a range that runs backwards", "\n[//]: # (snipcut a.c A B linerange=3-2)\n```c\n```\n",
+         "3: [//]: # (snipcut a.c A B linerange=3-2): linerange=3-2: '3-2' runs backwards"},
+        {"a range past every excerpt's end", "```c snipcut=\"a.c A B\" firstline=9\n```\n",
+         "1: firstline=9: line 9 is past the end of every excerpt, the longest of which has 4 "
+         "lines"},
+        {"strict in the block", "```c snipcut=\"open.c A B\" strict\n```\n",
+         "1: no end marker // B follows the excerpt of open.c that starts at its line 1: it runs "
+         "to the end of the file"},
         {"an excerpt with a NUL byte", "```c snipcut=\"nul.c A B\"\n```\n",
          "1: the excerpt holds a NUL byte, which no code block can hold"},
         {"an excerpt with a carriage return in a line", "```c snipcut=\"cr.c A B\"\n```\n",

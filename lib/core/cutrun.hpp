@@ -1,11 +1,10 @@
 // A cut's settings as the engine's options give them, wherever it runs (the program, the Typst
-// plugin), and the run it makes of a cut.
+// plugin, snipcut-md), and the run it makes of a cut.
 #pragma once
 
 #include "comments.hpp"
 #include "excerpt.hpp"
 #include "options.hpp"
-#include "report.hpp"
 #include "settings.hpp"
 
 #include <array>
@@ -15,6 +14,17 @@
 #include <vector>
 
 namespace snipcut {
+
+/// A cut as the engine reports it: the excerpts, shaped; the parts of them that a listing
+/// shows; the warnings (an excerpt that runs to the end of the source, bytes that are no
+/// UTF-8); and whether the host numbers the lines.
+struct Run {
+    Excerpts cut;
+    Parts parts;
+    std::vector<std::string> warnings;
+    std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
+    bool numbers = true;
+};
 
 /// The cut's options as given: the older spellings of settings, then each --set in order.
 struct CutGiven {
