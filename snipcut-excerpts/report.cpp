@@ -42,6 +42,9 @@ std::string indexText(const Run& run) {
     for (const Comment& comment : run.comments) {
         out += "comment " + oneLine(commentText(comment)) + "\n";
     }
+    for (const std::string& name : run.taken) {
+        out += "took " + oneLine(name) + "\n";
+    }
     out += run.numbers ? "numbers 1\n" : "numbers 0\n";
     std::int64_t at = 1;
     size_t part = 0;

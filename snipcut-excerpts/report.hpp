@@ -18,6 +18,8 @@ constexpr std::string_view indexHead = "snipcut-excerpts 3\n";
 /// its backslashes, line feeds and carriage returns written \\, \n and \r:
 ///   snipcut-excerpts 3                the format and its version
 ///   comment OPEN [CLOSE]              per comment whose marker lines mark: "//", "#", ...
+///   took NAME                         per --offer that is a setting: the host's attribute NAME
+///                                     was the program's
 ///   numbers 1                         1 or 0, as the host numbers each line by its source line
 ///   excerpt LINE FIRST LAST CLOSED    per excerpt: its first source line, its first and last
 ///                                     line in code.snippet (from 1; LAST < FIRST when it

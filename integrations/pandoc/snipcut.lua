@@ -9,21 +9,18 @@
 -- one block, numbered from the source's line of its first line (numberLines and startFrom);
 -- the block's other classes and attributes stay, and a startFrom of its own wins.
 --
--- Attributes beside snipcut: dedent (remove the indentation the excerpt's lines share, tabs
--- expanded to tabsize columns, 8 unless given), markers="false" (leave out the // ... lines),
--- strict (an excerpt without its end marker is an error, not a warning), numbers="false",
--- comment="#" or comment="<!-- -->" (the comment whose marker lines mark excerpts beside //;
--- by default the one of the source's language, from its name). Metadata sets the defaults:
--- snipcut-dedent, snipcut-tabsize, snipcut-markers, snipcut-strict, snipcut-numbers,
--- snipcut-comment.
+-- The block's attributes that are snipcut's settings (dedent="yes", tabsize="4",
+-- markers="no", strict="yes", comment="#", linerange="2-3,5", firstline, lastline,
+-- numbers="no") are read by snipcut-excerpts, as written, as every host's are; metadata
+-- snipcut-NAME sets the default of each. Each part of an excerpt that the line ranges keep
+-- becomes a block.
 --
 -- snipcut-excerpts cuts every block's excerpts in one run, started directly, without a shell.
 -- The program is the one that the person running pandoc chose, never the document's: the
 -- environment variable SNIPCUT_EXCERPTS, a path relative to the working directory, or
 -- snipcut-excerpts on PATH.
 
-local settings = { dedent = false, tabsize = '8', markers = true, strict = false, numbers = true,
-  comment = nil }
+local defaults = {} -- the metadata's settings, as --set words
 local program = os.getenv('SNIPCUT_EXCERPTS') or ''
 if program == '' then
   program = 'snipcut-excerpts'
@@ -32,18 +29,7 @@ elseif program:find('/') and not pandoc.path.is_absolute(program) then
     program }))
 end
 
-local failed = false -- a block failed: pandoc fails once every block was tried
-
-local function flag(value, default)
-  if value == nil then
-    return default
-  end
-  if type(value) == 'boolean' then
-    return value
-  end
-  value = pandoc.utils.stringify(value)
-  return value ~= 'false' and value ~= 'no' and value ~= '0'
-end
+local failed = 0 -- the blocks that failed: pandoc fails once every block was tried
 
 local function read(path)
   local file = io.open(path, 'rb')
@@ -180,7 +166,7 @@ end
 
 local function fail(where, message)
   io.stderr:write('snipcut.lua: ', where, ': ', message, '\n')
-  failed = true
+  failed = failed + 1
 end
 
 local function warn(where, message)
@@ -196,31 +182,78 @@ local function request(number, args)
   return table.concat(lines, '\n')
 end
 
--- Runs the requests in one run of the program; answers the output of each, by its number, or
+-- An index line's message as the program wrote it: a backslash, a line feed and a carriage
+-- return are escaped there, so that every line of an index stands alone.
+local function unescaped(text)
+  return (text:gsub('\\(.)', { ['\\'] = '\\', n = '\n', r = '\r' }))
+end
+
+-- The answer at `at` of `output`: an index, as many lines of text as it names, and the line
+-- that ends the answer. Answers it and where the next one starts, or nil.
+local function readAnswer(output, at)
+  local function line()
+    local text, after = output:match('^([^\n]*)\n()', at)
+    if text then
+      at = after
+    end
+    return text
+  end
+  if line() ~= 'snipcut-excerpts 3' then
+    return nil
+  end
+  local answer = { parts = {}, warnings = {}, numbers = true, took = {} }
+  local lines = 0
+  while true do
+    local text = line()
+    if not text then
+      return nil
+    elseif text == 'end' then
+      break
+    end
+    local kind, rest = text:match('^(%S+) ?(.*)$')
+    if kind == 'excerpt' then
+      local last = tonumber(rest:match('^%d+ %d+ (%d+)'))
+      lines = math.max(lines, last)
+    elseif kind == 'part' then
+      local from, first, last = rest:match('^(%d+) (%d+) (%d+)$')
+      answer.parts[#answer.parts + 1] = { line = tonumber(from), first = tonumber(first),
+        last = tonumber(last) }
+    elseif kind == 'took' then
+      answer.took[unescaped(rest)] = true
+    elseif kind == 'numbers' then
+      answer.numbers = rest == '1'
+    elseif kind == 'warning' then
+      answer.warnings[#answer.warnings + 1] = unescaped(rest)
+    elseif kind == 'error' then
+      answer.error = unescaped(rest)
+    end
+  end
+  local text = {}
+  for i = 1, answer.error and 0 or lines do
+    text[i] = line()
+    if not text[i] then
+      return nil
+    end
+  end
+  for _, part in ipairs(answer.parts) do
+    part.text = table.concat({ table.unpack(text, part.first, part.last) }, '\n')
+  end
+  local ready = line()
+  return answer, ready and tonumber(ready:match('^snipcut%-excerpts ready (%d+)$')), at
+end
+
+-- Runs the requests in one run of the program; answers the answer of each, by its number, or
 -- nil and what went wrong.
 local function runAll(requests)
   local ok, result = pcall(pandoc.pipe, program, { '--batch' }, table.concat(requests))
   local output = ok and result or (type(result) ~= 'string' and result.output) or ''
   local answers, at = {}, 1
   while at <= #output do
-    -- An index, as many lines of text as it names, and the line that ends the answer.
-    local index, after = output:match('^(snipcut%-excerpts 2\n.-end\n)()', at)
-    if not index then
-      break
-    end
-    local lines = 0
-    for last in index:gmatch('\nexcerpt %d+ %d+ (%d+) [01]') do
-      lines = math.max(lines, tonumber(last))
-    end
-    local stop = after
-    for _ = 1, index:find('\nerror ') and 0 or lines do
-      stop = output:find('\n', stop, true) + 1
-    end
-    local number, next = output:match('^snipcut%-excerpts ready (%d+)\n()', stop)
+    local answer, number, next = readAnswer(output, at)
     if not number then
       break
     end
-    answers[tonumber(number)] = { index = index, text = output:sub(after, stop - 1) }
+    answers[number] = answer
     at = next
   end
   if #answers == #requests then
@@ -234,28 +267,6 @@ local function runAll(requests)
     (' could not run: ' .. tostring(result)))
 end
 
--- The excerpts of one answer and its warning, or nil and the failed cut's message.
-local function excerpts(answer)
-  local error = answer.index:match('\nerror ([^\n]*)\n')
-  if error then
-    return nil, error
-  end
-  local warning = answer.index:match('\nwarning ([^\n]*)\n')
-  local found = {}
-  for line, first, last, closed in answer.index:gmatch('\nexcerpt (%d+) (%d+) (%d+) ([01])') do
-    found[#found + 1] = { line = tonumber(line), first = tonumber(first),
-      last = tonumber(last), closed = closed == '1' }
-  end
-  local lines = {}
-  for line in answer.text:gmatch('([^\n]*)\n') do
-    lines[#lines + 1] = line
-  end
-  for _, excerpt in ipairs(found) do
-    excerpt.text = table.concat({ table.unpack(lines, excerpt.first, excerpt.last) }, '\n')
-  end
-  return found, warning
-end
-
 local function where(block, at)
   local name = (at.file or '-') .. (at.line and (':' .. at.line) or '')
   if block.identifier ~= '' then
@@ -264,8 +275,6 @@ local function where(block, at)
   return name
 end
 
-local own = { snipcut = true, dedent = true, tabsize = true, markers = true, strict = true,
-  numbers = true, comment = true }
 
 -- What a block asks to cut: the program's words for it, and what its excerpts need; or nil
 -- once its failure is told.
@@ -283,53 +292,42 @@ local function prepare(block, at)
   if value:find('[\r\n]') then
     return fail(here, 'snipcut="' .. value .. '": a word holds a line end')
   end
-  local args = { '--with-text' }
-  if flag(block.attributes.dedent, settings.dedent) then
-    args[#args + 1] = '--dedent'
-    args[#args + 1] = '--tab-size=' .. (block.attributes.tabsize or settings.tabsize)
-  end
-  if not flag(block.attributes.markers, settings.markers) then
-    args[#args + 1] = '--no-markers'
-  end
-  if flag(block.attributes.strict, settings.strict) then
-    args[#args + 1] = '--strict'
-  end
-  -- The comment that marks excerpts beside //; by default the source language's.
-  local comment = block.attributes.comment or settings.comment
-  if comment then
-    args[#args + 1] = '--comment=' .. comment
+  local args = { '--with-text', '--require-excerpt' }
+  table.move(defaults, 1, #defaults, 2, args)
+  -- Every other attribute is offered: the program takes those that are settings.
+  for key, item in pairs(block.attributes) do
+    if key ~= 'snipcut' then
+      args[#args + 1] = '--offer'
+      args[#args + 1] = key .. '=' .. item
+    end
   end
   for _, word in ipairs({ '--from', at.directory or '.', '--words', value }) do
     args[#args + 1] = word
   end
-  return { block = block, here = here, args = args, value = value,
-    numbers = flag(block.attributes.numbers, settings.numbers) }
+  return { block = block, here = here, args = args, value = value }
 end
 
--- The blocks that a block's excerpts become, or nil once its failure is told.
+-- The blocks that a block's excerpts become, or nil once its failure is told: a block for
+-- each part of an excerpt that is shown, with the block's identifier on the first, and its
+-- classes and the attributes that were not the program's on each.
 local function fill(job, answer)
   local block, here = job.block, job.here
-  local parts, said = excerpts(answer)
-  if not parts then
-    return fail(here, said)
+  if answer.error then
+    return fail(here, answer.error)
   end
-  if #parts == 0 then
-    return fail(here, 'snipcut="' .. job.value .. '": no excerpt lies between its two words')
+  for _, warning in ipairs(answer.warnings) do
+    warn(here, warning)
   end
-  if said then
-    warn(here, said)
-  end
-
   local result, texts = {}, {}
-  for i, part in ipairs(parts) do
+  for i, part in ipairs(answer.parts) do
     local attributes = {}
     for key, item in pairs(block.attributes) do
-      if not own[key] then
+      if key ~= 'snipcut' and not answer.took[key] then
         attributes[key] = item
       end
     end
     local classes = pandoc.List(block.classes)
-    if job.numbers then
+    if answer.numbers then
       if i > 1 or not attributes.startFrom then
         attributes.startFrom = tostring(part.line)
       end
@@ -378,8 +376,10 @@ local function cutAll(doc)
       filled[i] = fill(job, answers[job.request])
     end
   end
-  if failed then
-    os.exit(1)
+  if failed > 0 then
+    -- pandoc's own failure: its message, and its exit status for a filter's error.
+    error(string.format('snipcut.lua: %d of %d snipcut blocks could not be filled', failed,
+      #blocks), 0)
   end
   return doc:walk({ CodeBlock = function(block)
     if block.attributes.snipcut then
@@ -390,20 +390,17 @@ local function cutAll(doc)
 end
 
 local function configure(meta)
-  if meta['snipcut-program'] then
-    warn(PANDOC_STATE.input_files[1] or '-', 'snipcut-program in the metadata is ignored: '
-      .. 'a document does not choose what runs; set SNIPCUT_EXCERPTS')
+  for key, value in pairs(meta) do
+    local name = key:match('^snipcut%-(.+)$')
+    if name == 'program' then
+      warn(PANDOC_STATE.input_files[1] or '-', 'snipcut-program in the metadata is ignored: '
+        .. 'a document does not choose what runs; set SNIPCUT_EXCERPTS')
+    elseif name then
+      local text = type(value) == 'boolean' and tostring(value) or pandoc.utils.stringify(value)
+      defaults[#defaults + 1] = '--set'
+      defaults[#defaults + 1] = name .. '=' .. text
+    end
   end
-  settings.dedent = flag(meta['snipcut-dedent'], settings.dedent)
-  if meta['snipcut-tabsize'] then
-    settings.tabsize = pandoc.utils.stringify(meta['snipcut-tabsize'])
-  end
-  settings.markers = flag(meta['snipcut-markers'], settings.markers)
-  settings.strict = flag(meta['snipcut-strict'], settings.strict)
-  if meta['snipcut-comment'] then
-    settings.comment = pandoc.utils.stringify(meta['snipcut-comment'])
-  end
-  settings.numbers = flag(meta['snipcut-numbers'], settings.numbers)
 end
 
 return { { Meta = configure }, { Pandoc = cutAll } }

@@ -26,6 +26,10 @@ std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given) {
          "a setting of the cut as a document writes it (dedent=no, tabsize=4,\n"
          "linerange=2-3,5); NAME alone for a switch given bare; see SETTINGS",
          nullptr, nullptr, &given.set},
+        {"--offer", "NAME=VALUE",
+         "the same, for a host whose attributes are also others' (Pandoc's,\n"
+         "Asciidoctor's): a NAME that is no setting is passed over",
+         nullptr, nullptr, &given.offered},
         {"--require-excerpt", "", "a cut that finds no excerpt fails", &given.excerptNeeded},
         {"--comment", "TEXT", "--set comment=TEXT", nullptr, &given.comment},
         {"--dedent", "", "--set dedent", &given.dedent},
@@ -60,8 +64,15 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options) {
     if (given.noMarkers) {
         settings.push_back({"markers", "no"});
     }
+    // Offers last: a host offers a block's own attributes, which win over its defaults.
     for (const std::string& word : given.set) {
         settings.push_back(settingWord(word));
+    }
+    for (const std::string& word : given.offered) {
+        if (GivenSetting offer = settingWord(word); findSetting(offer.name) != nullptr) {
+            options.taken.push_back(offer.name);
+            settings.push_back(std::move(offer));
+        }
     }
     options.excerptNeeded = given.excerptNeeded;
     return readSettings(settings, options.settings);
@@ -70,7 +81,7 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options) {
 Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view source,
               std::string_view start, std::string_view end, const CutOptions& options) {
     const CutSettings& settings = options.settings;
-    Run run{std::move(cut), {}, {}, std::move(comments)};
+    Run run{std::move(cut), {}, {}, std::move(comments), true, options.taken};
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = run.comments.back();
     if (options.excerptNeeded && run.cut.error.empty() && run.cut.spans.empty()) {

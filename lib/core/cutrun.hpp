@@ -24,6 +24,7 @@ struct Run {
     std::vector<std::string> warnings;
     std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
     bool numbers = true;
+    std::vector<std::string> taken; // the names of the offers that are settings
 };
 
 /// The cut's options as given: the older spellings of settings, then each --set in order.
@@ -31,6 +32,7 @@ struct CutGiven {
     std::optional<std::string> comment, tabSize, firstline, lastline, linerange;
     bool dedent = false, noMarkers = false, strict = false;
     std::vector<std::string> set; // NAME=VALUE, or NAME alone
+    std::vector<std::string> offered; // the same, where a NAME that is no setting is another's
     bool excerptNeeded = false;
 };
 
@@ -38,11 +40,12 @@ struct CutGiven {
 struct CutOptions {
     CutSettings settings;
     bool excerptNeeded = false; // a cut without an excerpt fails
+    std::vector<std::string> taken; // the names of the offers that are settings
 };
 
-constexpr size_t cutOptionCount = 10;
+constexpr size_t cutOptionCount = 11;
 
-/// --set, --require-excerpt, and the older --comment, --dedent, --tab-size, --no-markers,
+/// --set, --offer, --require-excerpt, and the older --comment, --dedent, --tab-size, --no-markers,
 /// --firstline, --lastline, --linerange and --strict, setting `given`.
 std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given);
 

@@ -43,6 +43,11 @@ TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
                                   "numbers"},
         {{"--linerange=3-1"}, "linerange=3-1: '3-1' runs backwards"},
         {{"--set"}, "option --set needs a value"},
+        // An offer that is no setting is another's; one that is, is read as --set reads it,
+        // after every --set.
+        {{"--offer", "style=x", "--offer", "dedent", "--set", "dedent=no"}, "", true},
+        {{"--offer", "markers=maybe"},
+         "markers takes yes or no (true or false, on or off, 1 or 0), not 'maybe'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);

@@ -68,7 +68,7 @@ latex "$work/python" -shell-escape 'P\snipcutlisting{greet.py}{BEGIN}{END}Q\snip
 check "LaTeX: a Python source's # markers" has "$(pdftext "$work/python/doc.pdf" | grep -v '^$' | tr '\n' '|')" \
     'P|2 # ...|3 for a in sys.argv:|4 print(a)|5 # ...|Q|1 -- ...|2 select 1;|3 -- ...|R'
 check "LaTeX: no excerpt, named in the source's comment" has "$(said "$work/python/doc.out")" \
-    "snipcut found no excerpt between '# X' and '# Y' in greet.py"
+    "cutting greet.py failed: no excerpt between # X and # Y in greet.py"
 printf '%s\n' '```{.python snipcut="greet.py BEGIN END"}' '```' '' '```{.sql snipcut="q.txt A B" comment="--"}' '```' >"$work/python/doc.md"
 tree=$(cd "$work/python" && native doc.md 2>&1)
 check "Pandoc: a Python source's # markers" has "$tree" '( "startFrom" , "2" ) ] ) "# ...\nfor a in sys.argv:\n print(a)\n# ..."'
@@ -111,7 +111,7 @@ latex "$dir" "" '\snipcutlisting{greet.c}{BEGIN}{END}'
 check "LaTeX: without shell escape it fails" test $? -ne 0
 check "LaTeX: and says what to do" has "$(said "$dir/doc.out")" 'needs shell escape to cut greet.c: run LaTeX with -shell-escape, or build once with it and then with the '"'"'frozen'"'"' option'
 latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN^^Jx}{END}'
-check "LaTeX: a word with a line end in it is one word" has "$(said "$dir/doc.out")" "between '// BEGIN x' and '// END' in greet.c"
+check "LaTeX: a word with a line end in it is one word" has "$(said "$dir/doc.out")" "no excerpt between // BEGIN\\nx and // END in greet.c"
 latex "$dir" "" '\snipcutinput{empty}'
 check "LaTeX: a directory without a run fails" test $? -ne 0
 check "LaTeX: and says so" has "$(said "$dir/doc.out")" 'empty holds no code.snippet and code.lineno'
@@ -243,7 +243,7 @@ latex "$dir" -shell-escape '\snipcutlisting{greet.c}{BEGIN}{END}\snipcutset{prog
 check "a program set after the first cut cuts what follows" test "$(cat "$COUNT")" = run
 # An empty word is a word like any other: the listings after it are their own.
 latex "$dir" -shell-escape '\snipcutlisting{two.c}{}{Y}S\snipcutlisting{two.c}{X}{}T\snipcutlisting{greet.c}{BEGIN}{END}'
-check "an empty word fails its own listing" has "$(said "$dir/doc.out")" "snipcut found no excerpt between '// ' and '// Y' in two.c"
+check "an empty word fails its own listing" has "$(said "$dir/doc.out")" "cutting two.c failed: no excerpt between // and // Y in two.c"
 check "an empty end word runs to the end" has "$(said "$dir/doc.out")" "no end marker // follows the excerpt of two.c that starts at its line 2"
 check "the listings after them show what they ask for" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'S|2 // ...|3 uno|'
 check "the listing after them too" has "$(pdftext "$dir/doc.pdf" | tr '\n' '|')" 'T|6 // ...|7 for (int i = 1; i < argc; i++)|'

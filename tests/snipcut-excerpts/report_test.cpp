@@ -14,6 +14,7 @@ TEST(Report, IndexJsonAndNumberedText) {
         std::string index, json, numbered;
         std::vector<LineRange> ranges = {LineRange{}};
         std::vector<std::string> warnings;
+        std::vector<std::string> taken = {};
     };
     const std::string head =
         "{\"source\": \"a.c\", \"start\": \"B\", \"end\": \"E\", \"comments\": [\"//\"], ";
@@ -84,19 +85,21 @@ TEST(Report, IndexJsonAndNumberedText) {
          "",
          {LineRange{}},
          {}},
-        {"warnings of many lines, and hosts that number no line",
+        {"warnings of many lines, offers taken, and hosts that number no line",
          {"x\n", "0", {{1, 1, false}}, ""},
-         "snipcut-excerpts 3\ncomment //\nnumbers 0\nexcerpt 1 1 1 0\npart 1 1 1\nwarning "
-         "one\\ntwo\nwarning three\nend\n",
+         "snipcut-excerpts 3\ncomment //\ntook dedent\ntook tab-size\nnumbers 0\nexcerpt 1 1 1 "
+         "0\npart 1 1 1\nwarning one\\ntwo\nwarning three\nend\n",
          "",
          "x\n",
          {LineRange{}},
-         {"one\ntwo", "three"}},
+         {"one\ntwo", "three"},
+         {"dedent", "tab-size"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        snipcut::Run run{row.cut, snipcut::keptParts(row.cut, row.ranges), row.warnings};
-        run.numbers = row.index.find("numbers 0") == std::string::npos;
+        const bool numbers = row.index.find("numbers 0") == std::string::npos;
+        const snipcut::Run run{row.cut, snipcut::keptParts(row.cut, row.ranges), row.warnings,
+                               {{"//", ""}}, numbers, row.taken};
         EXPECT_EQ(snipcut::indexText(run), row.index);
         EXPECT_EQ(snipcut::numberedText(row.cut), row.numbered);
         if (!row.json.empty()) {
@@ -133,7 +136,8 @@ TEST(Report, JsonKeepsUtf8AndReplacesWhatIsNone) {
     };
     for (const auto& [bytes, json] : rows) {
         Excerpts cut{bytes + "\n", "0", {{1, 1, true}}, ""};
-        const snipcut::Run run{cut, snipcut::keptParts(cut, {{LineRange{}}}), {}};
+        const snipcut::Run run{cut, snipcut::keptParts(cut, {{LineRange{}}}), {}, {{"//", ""}},
+                               true, {}};
         std::string text = snipcut::jsonText(run, "a.c", "B", "E");
         EXPECT_NE(text.find("\"text\": \"" + json + "\\n\""), std::string::npos) << text;
     }
