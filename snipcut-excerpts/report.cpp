@@ -157,7 +157,16 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
         out += i == 0 ? "" : ", ";
         appendString(out, run.warnings[i]);
     }
-    out += "], \"excerpts\": [";
+    out += "]";
+    if (!run.taken.empty()) {
+        out += ", \"took\": [";
+        for (size_t i = 0; i < run.taken.size(); ++i) {
+            out += i == 0 ? "" : ", ";
+            appendString(out, run.taken[i]);
+        }
+        out += "]";
+    }
+    out += ", \"excerpts\": [";
     std::string_view rest = cut.text;
     std::int64_t at = 1; // the excerpt's first line in the text
     size_t part = 0;     // the parts come in the order of their excerpts

@@ -44,7 +44,8 @@ std::string failedJson(std::string_view message);
 std::string numberedText(const Excerpts& cut);
 
 /// {"source": ..., "start": ..., "end": ..., "comments": ["//", ...], "lineno": N or null,
-/// "numbers": true, "warnings": [...], "excerpts": [{"line": N, "lines": N, "closed": true,
+/// "numbers": true, "warnings": [...], "took": [NAME, ...] when an offer was a setting,
+/// "excerpts": [{"line": N, "lines": N, "closed": true,
 /// "text": "...", "parts": [{"line": N, "lines": N, "text": "..."}, ...]}, ...]} on one line,
 /// and a line feed; for a failed cut {"error": MESSAGE}. Bytes that are no UTF-8 become
 /// U+FFFD; the run directory keeps them exact.

@@ -4,100 +4,106 @@
 #
 # shows every excerpt of PATH between its START and END marker lines as a source listing
 # numbered from its source line (linenums, start), both marker lines rewritten to elisions.
-# PATH is relative to the document's directory. Attributes: lang (the listing's language),
-# dedent (remove the indentation each excerpt's lines share, tabs expanded to tabsize, 8),
-# tabsize, markers=false (leave out the marker lines), comment (the comment that marks beside
-# //; by default the source language's), strict (an excerpt without its end marker is an
-# error), nolinenums; the listing's own, such as title, go to the first listing.
+# PATH is relative to the document's directory. Asciidoctor's own attributes: lang (the
+# listing's language), nolinenums, and the listing's own, such as title, which go to the first
+# listing. Every other attribute is offered to snipcut-excerpts, which takes those that are
+# snipcut's settings and reads them as written, as every host's are: dedent, tabsize,
+# markers=no, strict, comment, firstline, lastline, linerange, numbers (given as a word after
+# the two, snipcut::a.py[A,B,dedent], or as an option, a switch is on). Each part of an
+# excerpt that the line ranges keep is a listing.
 #
 # snipcut-excerpts cuts, once for every macro of a document; the program is the one that the
 # person running Asciidoctor chose, never the document's: the environment variable
 # SNIPCUT_EXCERPTS, or snipcut-excerpts on PATH. Load with asciidoctor -r PATH/snipcut.rb.
 
 require 'asciidoctor/extensions'
+require 'json'
 require 'open3'
-require 'timeout'
 
 module Snipcut
   VERSION = '1.2.0'
   # Long enough for any source; a program that never answers must not hold the build.
   TIMEOUT_SECONDS = 120
-
-  # What snipcut-excerpts answered for one cut: each excerpt's first source line and text,
-  # its warning, or its failure.
-  Cut = Struct.new(:excerpts, :warning, :error)
-
-  def self.read(output)
-    index, _, text = output.partition("\nend\n")
-    lines = text.split("\n", -1)
-    cut = Cut.new([], nil, nil)
-    index.split("\n").drop(1).each do |line|
-      kind, _, rest = line.partition(' ')
-      case kind
-      when 'excerpt'
-        source_line, first, last = rest.split(' ').map(&:to_i)
-        cut.excerpts << [source_line, lines[(first - 1)...last].join("\n")]
-      when 'warning' then cut.warning = rest
-      when 'error' then cut.error = rest
-      end
-    end
-    cut.error ||= "gave no index: #{output.strip}" unless index.start_with?('snipcut-excerpts 2')
-    cut
-  end
+  # The words of a cut that ask for its answer as JSON, with no excerpt an error.
+  ANSWER = ['--json', '--require-excerpt'].freeze
 
   def self.program
     ENV['SNIPCUT_EXCERPTS'].to_s.empty? ? 'snipcut-excerpts' : ENV['SNIPCUT_EXCERPTS']
   end
 
-  # Runs the program with `arguments` and `input`; answers its output and what it said.
+  # Runs the program with `arguments` and `input`; answers its output and what it said. A
+  # program that outlives the bound is killed.
   def self.run(arguments, input = '')
-    Timeout.timeout(TIMEOUT_SECONDS) { Open3.capture3(program, *arguments, stdin_data: input) }
-  rescue SystemCallError, Timeout::Error => e
-    ['', "could not run: #{e.message}"]
+    Open3.popen3(program, *arguments) do |stdin, stdout, stderr, done|
+      writer = Thread.new do
+        stdin.write(input)
+      rescue IOError, SystemCallError
+        nil
+      ensure
+        stdin.close
+      end
+      output = Thread.new { stdout.read }
+      said = Thread.new { stderr.read }
+      unless done.join(TIMEOUT_SECONDS)
+        Process.kill('KILL', done.pid)
+        done.join
+        [writer, output, said].each(&:join)
+        return ['', "#{program} did not answer within #{TIMEOUT_SECONDS} s and was stopped"]
+      end
+      writer.join
+      [output.value, said.value]
+    end
+  rescue SystemCallError => e
+    ['', "#{program} could not run: #{e.message}"]
+  end
+
+  # The program's answer, or its failure as one, from a line of its JSON.
+  def self.read(line, said)
+    JSON.parse(line.to_s)
+  rescue JSON::ParserError
+    { 'error' => "#{program} gave no answer: #{said.to_s.strip.empty? ? line.to_s.strip : said.strip}" }
   end
 
   # One cut in a run of its own.
   def self.cut(words)
-    output, said = run(['--with-text', *words])
-    return Cut.new([], nil, "#{program}: #{said.strip.empty? ? 'no answer' : said.strip}") if output.empty?
-    read(output)
+    output, said = run(ANSWER + words)
+    read(output.lines.first, said)
   end
 
   # Many cuts in one run (--batch): the answer of each, by its words; none when the run fails.
   def self.cuts(many)
     requests = many.each_with_index.map do |words, i|
-      ["snipcut-excerpts request #{i + 1}", (words.size + 1).to_s, '--with-text', *words, "end #{i + 1}", ''].join("\n")
+      arguments = ANSWER + words
+      ["snipcut-excerpts request #{i + 1}", arguments.size.to_s, *arguments, "end #{i + 1}", ''].join("\n")
     end
-    output, = run(['--batch'], requests.join)
+    output, said = run(['--batch'], requests.join)
     answers = {}
-    rest = output
+    lines = output.lines
     many.each_with_index do |words, i|
-      index, found, after = rest.partition("\nend\n")
-      break if found.empty?
-      lines = index.scan(/^excerpt \d+ \d+ (\d+) [01]$/).map { |last,| last.to_i }.max.to_i
-      text = after.lines.first(lines).join
-      ready = "snipcut-excerpts ready #{i + 1}\n"
-      break unless after[text.size, ready.size] == ready
-      answers[words] = read("#{index}\nend\n#{text}")
-      rest = after[(text.size + ready.size)..]
+      break unless lines[2 * i + 1] == "snipcut-excerpts ready #{i + 1}\n"
+
+      answers[words] = read(lines[2 * i], said)
     end
     answers
   end
 
-  # The program's words for the macro snipcut::TARGET[ATTRS] of `document`.
+  # The program's words for the macro snipcut::TARGET[ATTRS] of `document`: each attribute
+  # offered, for the program to take those that are settings.
   def self.words(document, target, attrs)
-    # A switch is a word after the two (snipcut::a.py[A,B,dedent]), a key, or an option.
-    given = lambda do |name|
-      attrs.key?(name) || attrs.key?("#{name}-option") || attrs.any? { |k, v| k.is_a?(Integer) && k > 2 && v == name }
-    end
     words = []
-    words += ['--dedent', "--tab-size=#{attrs['tabsize'] || 8}"] if given.call('dedent')
-    words << '--no-markers' if attrs['markers'] == 'false'
-    words << '--strict' if given.call('strict')
-    words << "--comment=#{attrs['comment']}" if attrs['comment']
+    attrs.each do |key, value|
+      name = key.is_a?(Integer) ? (value if key > 2) : key.to_s.delete_suffix('-option')
+      next if name.nil? || OWN.include?(name)
+
+      words += ['--offer', key.is_a?(Integer) || key.to_s.end_with?('-option') ? name : "#{name}=#{value}"]
+    end
+    words += ['--set', 'numbers=no'] if attrs.key?('nolinenums') || attrs.key?('nolinenums-option')
     path = document.normalize_system_path(target, document.base_dir)
-    [words + ['--', path, attrs['snipcut-start'].to_s, attrs['snipcut-end'].to_s], given]
+    words + ['--', path, attrs['snipcut-start'].to_s, attrs['snipcut-end'].to_s]
   end
+
+  # The macro's attributes that are Asciidoctor's, or its words, and never settings.
+  OWN = %w[snipcut-start snipcut-end lang nolinenums title].freeze
 
   # Cuts every block macro of the document in one run before it is read, so that a document of
   # many excerpts starts one program; a macro that it did not see (in an include) cuts alone.
@@ -109,7 +115,7 @@ module Snipcut
         next unless (found = MACRO.match(line))
 
         attrs = Asciidoctor::AttributeList.new(found[2]).parse(%w[snipcut-start snipcut-end])
-        Snipcut.words(document, found[1], attrs).first
+        Snipcut.words(document, found[1], attrs)
       end.uniq
       document.instance_variable_set(:@snipcut_cuts, many.empty? ? {} : Snipcut.cuts(many))
       reader
@@ -123,36 +129,33 @@ module Snipcut
     # Not `start`, which a listing takes for its first line number.
     name_positional_attributes 'snipcut-start', 'snipcut-end'
 
-    OWN = %w[snipcut-start snipcut-end lang dedent tabsize markers comment strict nolinenums title].freeze
-
     def process(parent, target, attrs)
       doc = parent.document
       where = doc.reader.cursor_at_prev_line
-      words, given = Snipcut.words(doc, target, attrs)
-      start = attrs['snipcut-start'].to_s
-      stop = attrs['snipcut-end'].to_s
+      words = Snipcut.words(doc, target, attrs)
       answer = (doc.instance_variable_get(:@snipcut_cuts) || {})[words] || Snipcut.cut(words)
-      failure = answer.error ||
-                ("no excerpt between its marker lines of #{start} and #{stop}" if answer.excerpts.empty?)
-      if failure
-        logger.error message_with_context("snipcut: #{target}: #{failure}", source_location: where)
+      if answer['error']
+        logger.error message_with_context("snipcut: #{target}: #{answer['error']}", source_location: where)
         return nil
       end
-      logger.warn message_with_context("snipcut: #{answer.warning}", source_location: where) if answer.warning
-      listings = answer.excerpts.each_with_index.map do |(line, text), i|
-        shown = { 'style' => 'source', 'start' => line.to_s }
+      answer['warnings'].each { |warning| logger.warn message_with_context("snipcut: #{warning}", source_location: where) }
+      # The first listing's own attributes (id, role, ...), but those that were settings.
+      theirs = attrs.select { |key, _| key.is_a?(String) && !Snipcut::OWN.include?(key) }
+      theirs = theirs.reject { |key, _| (answer['took'] || []).include?(key.delete_suffix('-option')) }
+      parts = answer['excerpts'].flat_map { |excerpt| excerpt['parts'] }
+      parts.each_with_index do |part, i|
+        shown = { 'style' => 'source', 'start' => part['line'].to_s }
         shown['language'] = attrs['lang'] if attrs['lang']
-        shown['linenums'] = '' unless given.call('nolinenums')
-        attrs.each { |key, value| shown[key] = value if i.zero? && key.is_a?(String) && !OWN.include?(key) }
+        shown['linenums'] = '' if answer['numbers']
+        shown.merge!(theirs) if i.zero?
         # As the parser makes a source listing: its style first, then its substitutions, which
         # highlight it.
-        listing = Asciidoctor::Block.new(parent, :listing, source: text, attributes: shown)
+        listing = Asciidoctor::Block.new(parent, :listing, source: part['text'].chomp, attributes: shown)
         listing.style = 'source'
         listing.commit_subs
         listing.title = attrs['title'] if i.zero? && attrs['title']
-        listing
+        parent << listing
       end
-      listings.each { |listing| parent << listing }
       nil
     end
   end
