@@ -388,6 +388,11 @@ int main(int argc, char** argv) {
     ignoreBrokenPipes();
     Arguments args = parseArguments(std::vector<std::string>(argv, argv + argc));
     if (!args.usageProblem.empty()) {
+        // A host reads its answer where it reads every answer: a bad setting is one too.
+        if (args.printed.index || args.printed.jsonFailure) {
+            print(args.printed.index ? failedIndex(args.usageProblem)
+                                     : failedJson(args.usageProblem));
+        }
         return usageError(args.usageProblem);
     }
     if (args.exit >= 0) {

@@ -4,6 +4,7 @@
 #include "excerpt.hpp"
 #include "markdown.hpp"
 #include "source.hpp"
+#include "text.hpp"
 #include "udiff.hpp"
 #include "words.hpp"
 
@@ -437,11 +438,11 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (!writable) {
         return;
     }
-    // The end marker missing is the one warning a Markdown file can hold: its bytes are shown.
-    if (!cut.spans.back().closed) {
-        result.warnings.push_back({block.line, run.warnings.front()});
+    for (const std::string& warning : run.warnings) {
+        result.warnings.push_back({block.line, warning});
     }
-    std::string content = withoutCarriageReturns(keptText(run));
+    // As every host shows it: a Markdown file is UTF-8.
+    std::string content = replacedNotUtf8(withoutCarriageReturns(keptText(run)));
     // cmark reads a NUL as U+FFFD and a carriage return as a line end.
     if (size_t bad = content.find_first_of(std::string_view("\0\r", 2)); bad != std::string::npos) {
         result.errors.push_back(

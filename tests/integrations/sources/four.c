@@ -1,0 +1,7 @@
+a
+  // BEGIN
+  one
+  two
+  three
+  four
+  // END

@@ -1,0 +1,4 @@
+x
+// BEGIN
+café au lait
+// END

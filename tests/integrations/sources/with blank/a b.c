@@ -1,0 +1,3 @@
+// MY BEGIN
+spaced
+// MY END
