@@ -122,6 +122,7 @@ struct Arguments {
     int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
     std::string said; // the help or the version
     std::string usageProblem; // the usage error
+    bool badSetting = false;  // it is a setting's, which a host reads in the cut's answer
 };
 
 void say(int fd, std::string_view text) {
@@ -199,6 +200,7 @@ std::string interpret(const Given& given, Arguments& args) {
     args.printed.json = given.json || !args.printed.index;
     args.printed.jsonFailure = given.json && !args.printed.index;
     if (std::string problem = readCutOptions(given.cut, args.options); !problem.empty()) {
+        args.badSetting = true;
         return problem;
     }
     for (auto [name, value, what] : {std::tuple{"--into", &given.into, " needs a directory"},
@@ -389,7 +391,7 @@ int main(int argc, char** argv) {
     Arguments args = parseArguments(std::vector<std::string>(argv, argv + argc));
     if (!args.usageProblem.empty()) {
         // A host reads its answer where it reads every answer: a bad setting is one too.
-        if (args.printed.index || args.printed.jsonFailure) {
+        if (args.badSetting && (args.printed.index || args.printed.jsonFailure)) {
             print(args.printed.index ? failedIndex(args.usageProblem)
                                      : failedJson(args.usageProblem));
         }

@@ -27,8 +27,8 @@ for program in snipcut snipcut-excerpts snipcut-md; do
         sed -E 's/^Fl (\\-)?//' | names | grep -vxE 'h|help' || true)
     bash=$(tr '\n' ' ' <"$dir/completions/$program.bash" | grep -oE "compgen -W '[^']*'" |
         grep -oE -- "[ ']--?[a-z][a-z-]*" | tr -d " '" | names)
-    zsh=$(grep -oE -- "'(\([^)]*\))?--?[a-z][a-z-]*\[" "$dir/completions/$program.zsh" |
-        sed -E "s/^'(\([^)]*\))?//; s/\[$//" | names)
+    zsh=$(grep -oE -- "'(\([^)]*\))?\*?--?[a-z][a-z-]*\[" "$dir/completions/$program.zsh" |
+        sed -E "s/^'(\([^)]*\))?\*?//; s/\[$//" | names)
     fish=$(grep -oE -- ' -[lo] [a-z][a-z-]*' "$dir/completions/$program.fish" |
         sed -E 's/^ -[lo] //' | names)
     without_help=$(grep -vxE 'h|help' <<<"$help" || true)

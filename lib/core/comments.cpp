@@ -145,9 +145,15 @@ void setMarkerLines(MarkerLines& markers, const std::vector<Comment>& comments,
     markers.lines.clear();
     markers.forms.clear();
     markers.lines.reserve(3 * comments.size()); // the forms view them where they stay
+    // An empty word marks no line in any comment, as "// " marks none: a trimmed line never
+    // ends in a blank, and a block comment's marker of an empty word is given one.
+    auto marker = [](const Comment& comment, std::string_view word) {
+        std::string line = markerLine(comment, word);
+        return word.empty() && !comment.close.empty() ? line.append(" ") : line;
+    };
     for (const Comment& comment : comments) {
-        markers.lines.push_back(markerLine(comment, start));
-        markers.lines.push_back(markerLine(comment, end));
+        markers.lines.push_back(marker(comment, start));
+        markers.lines.push_back(marker(comment, end));
         markers.lines.push_back(markerLine(comment, "..."));
     }
     for (size_t i = 0; i < comments.size(); ++i) {

@@ -158,7 +158,8 @@ Excerpts shaped(const Excerpts& cut, Shape shape) {
         std::span<const std::string_view> shown(lines.data() + first, last - first);
         int drop = shape.dedent ? sharedIndent(shown, shape.tabSize) : 0;
         for (std::string_view line : shown) {
-            out.text += drop > 0 ? dedented(line, drop, shape.tabSize) : std::string(line);
+            // Tabs are expanded whenever dedent is asked for, whatever indentation is shared.
+            out.text += shape.dedent ? dedented(line, drop, shape.tabSize) : std::string(line);
             out.text += '\n';
         }
         out.spans.push_back(kept);

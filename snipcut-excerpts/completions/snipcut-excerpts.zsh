@@ -7,6 +7,9 @@ _arguments -s : \
   '(--tidy --serve --batch)--into[write the run into a directory]:directory:_files -/' \
   '(--tidy --serve --batch)--with-text[print the index, then the text]' \
   '(--tidy --serve --batch)--json[print the excerpts as JSON]' \
+  '*--set[a setting of the cut as a document writes it]:setting:' \
+  '*--offer[a setting, or another'"'"'s attribute passed over]:setting:' \
+  '(--tidy --serve --batch)--require-excerpt[a cut without an excerpt fails]' \
   '(--tidy --serve --batch)--comment[the comment that marks excerpts beside //]:comment:' \
   '(--tidy --serve --batch)--dedent[remove the indentation the lines share]' \
   '(--tidy --serve --batch)--tab-size[the tab stops for --dedent]:tab size:' \

@@ -100,6 +100,9 @@ TEST(CutExcerpts, InEveryCommentForm) {
         {"k.tex", "% A\n\\x\n% B\n", "A", "B", "% ...\n\\x\n% ...\n", "0"},
         {"r.rb", "# a.*[b]\nx\n# $(c)\n", "a.*[b]", "$(c)", "# ...\nx\n# ...\n", "0"},
         {"c.c", "# A\nx\n# B\n", "A", "B", "", ""},
+        // An empty word marks nothing in a block comment, as in a line comment.
+        {"p.html", "<!--  -->\nx\n<!-- B -->\n", "", "B", "", ""},
+        {"p.html", "<!-- A -->\nx\n<!--  -->\n", "A", "", "<!-- ... -->\nx\n<!--  -->\n", "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ": " + testing_helpers::shown(row.source));

@@ -105,10 +105,10 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
          both,
          "\xc3\xa9     x\n",
          {{2, 1, true}}},
-        {"nothing shared, nothing changed",
+        {"nothing shared: tabs are expanded all the same",
          "// B\n\tx\n// E\n",
          dedent,
-         "// ...\n\tx\n// ...\n",
+         "// ...\n        x\n// ...\n",
          {{1, 3, true}}},
     };
     for (const Row& row : rows) {
