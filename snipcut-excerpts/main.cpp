@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -50,13 +51,13 @@ constexpr std::string_view usageTail =
 
 // What the command line says, as it says it.
 struct Given {
-    std::optional<std::string> into, tidy, serve, words, from;
+    std::optional<std::string> into, tidy, serve, words, from, timeLimit;
     CutGiven cut;
     bool withText = false, json = false;
     bool kpsewhich = false, batch = false, help = false, version = false;
 };
 
-constexpr size_t optionCount = 11 + cutOptionCount;
+constexpr size_t optionCount = 12 + cutOptionCount;
 
 std::array<LongOption, optionCount> optionTable(Given& given) {
     const LongOption before[] = {
@@ -87,6 +88,10 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
          "'snipcut-excerpts ready' and its number",
          nullptr, &given.serve},
         {"--batch", "", "run the requests on standard input, as --serve runs them", &given.batch},
+        {"--time-limit", "SECONDS",
+         "end the run, as a failure, once it has taken SECONDS (for a host\n"
+         "that cannot bound it itself)",
+         nullptr, &given.timeLimit},
         {"--help", "", "show this help", &given.help},
         {"--version", "", "show the version", &given.version},
     };
@@ -119,6 +124,7 @@ struct Arguments {
     bool kpsewhich = false;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
     std::string wordsProblem;       // why --words could not be read: the cut fails with it
+    unsigned timeLimit = 0; // seconds, or none
     int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
     std::string said; // the help or the version
     std::string usageProblem; // the usage error
@@ -214,6 +220,15 @@ std::string interpret(const Given& given, Arguments& args) {
     args.root = given.tidy.value_or("");
     args.requestFile = given.serve.value_or("");
     args.kpsewhich = given.kpsewhich;
+    if (given.timeLimit) {
+        unsigned seconds = 0;
+        const std::string& text = *given.timeLimit;
+        auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (err != std::errc() || end != text.data() + text.size() || seconds == 0) {
+            return "--time-limit takes a number of seconds from 1, not '" + text + "'";
+        }
+        args.timeLimit = seconds;
+    }
     std::string problem = readWords(given, args);
     return problem.empty() ? checkWords(args) : problem;
 }
@@ -384,6 +399,15 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
     }
 }
 
+// What ends a run that took longer than --time-limit: a message, then a failing status. Only
+// what a signal handler may call.
+void timeIsUp(int /*signal*/) {
+    constexpr std::string_view said =
+        "snipcut-excerpts: stopped: the run took longer than its --time-limit\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, said.data(), said.size());
+    _exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +423,10 @@ int main(int argc, char** argv) {
     }
     if (args.exit >= 0) {
         return args.exit == 0 ? print(args.said) : args.exit;
+    }
+    if (args.timeLimit > 0) {
+        signal(SIGALRM, timeIsUp);
+        alarm(args.timeLimit);
     }
     switch (args.mode) {
     case Mode::cut:

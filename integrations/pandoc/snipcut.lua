@@ -21,6 +21,8 @@
 -- snipcut-excerpts on PATH.
 
 local defaults = {} -- the metadata's settings, as --set words
+-- Long enough for any document's sources; a program that never answers must not hold pandoc.
+local TIME_LIMIT = 120
 local program = os.getenv('SNIPCUT_EXCERPTS') or ''
 if program == '' then
   program = 'snipcut-excerpts'
@@ -245,7 +247,9 @@ end
 -- Runs the requests in one run of the program; answers the answer of each, by its number, or
 -- nil and what went wrong.
 local function runAll(requests)
-  local ok, result = pcall(pandoc.pipe, program, { '--batch' }, table.concat(requests))
+  -- pandoc.pipe waits as long as the program runs: the program bounds itself.
+  local ok, result = pcall(pandoc.pipe, program, { '--time-limit', tostring(TIME_LIMIT), '--batch' },
+    table.concat(requests))
   local output = ok and result or (type(result) ~= 'string' and result.output) or ''
   local answers, at = {}, 1
   while at <= #output do

@@ -9,6 +9,7 @@ _arguments -s : \
   '(--tidy --serve --batch)--json[print the excerpts as JSON]' \
   '*--set[a setting of the cut as a document writes it]:setting:' \
   '*--offer[a setting, or another'"'"'s attribute passed over]:setting:' \
+  '--time-limit[end the run once it has taken so many seconds]:seconds:' \
   '(--tidy --serve --batch)--require-excerpt[a cut without an excerpt fails]' \
   '(--tidy --serve --batch)--comment[the comment that marks excerpts beside //]:comment:' \
   '(--tidy --serve --batch)--dedent[remove the indentation the lines share]' \

@@ -46,4 +46,11 @@ check "naming the file, the line and the reason" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 5: snipcut: src/nosuch.py: open $work/src/nosuch.py: no such file or directory"
 check "strict: an excerpt without its end marker" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 7: snipcut: src/greet.py: no end marker # NEVER follows the excerpt of $work/src/greet.py that starts at its line 2"
+# A program that never answers is killed at the bound, and the build goes on.
+printf '#!/bin/sh\necho $$ >"%s/hung"\nexec sleep 60\n' "$work" >"$work/hangs"
+chmod +x "$work/hangs"
+said=$(SNIPCUT_EXCERPTS="$work/hangs" timeout 30 ruby -r "$extension" -e \
+    'Snipcut.send(:remove_const, :TIMEOUT_SECONDS); Snipcut::TIMEOUT_SECONDS = 1; puts Snipcut.cut(["a.c", "A", "B"])["error"]' 2>&1)
+check "a program past its bound is named" has "$said" "did not answer within 1 s and was stopped"
+check "and is gone" test -n "$(cat "$work/hung")" -a ! -d "/proc/$(cat "$work/hung")"
 checks_done

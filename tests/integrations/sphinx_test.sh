@@ -53,4 +53,12 @@ build
 check "a missing source fails -W" test $? -ne 0
 check "naming the page and line and the reason" has "$(cat "$work/said")" \
     "docs/index.rst:16:snipcut: nosuch.py: open $work/docs/nosuch.py: no such file or directory"
+# A program that never answers is killed at the bound, and the build goes on.
+printf '#!/bin/sh\necho $$ >"%s/hung"\nexec sleep 60\n' "$work" >"$work/hangs"
+chmod +x "$work/hangs"
+said=$(SNIPCUT_EXCERPTS="$work/hangs" timeout 30 ${python:-python3} -c \
+    'import sys; sys.path.insert(0, sys.argv[1]); import snipcut_sphinx as s; s.TIMEOUT_SECONDS = 1; print(s.cut(["a.c", "A", "B"])["error"])' \
+    "$extension" 2>&1)
+check "a program past its bound is named" has "$said" "timed out after 1 seconds"
+check "and is gone" test -n "$(cat "$work/hung")" -a ! -d "/proc/$(cat "$work/hung")"
 checks_done

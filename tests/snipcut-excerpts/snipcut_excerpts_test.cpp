@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -418,6 +420,22 @@ TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
     EXPECT_EQ(run({"--tidy", "nosuch"}).status, 0);
 }
 
+// A run that cannot end by itself (a source that is a FIFO nobody writes) ends at its time
+// limit, as a failure that says so.
+TEST(SnipcutExcerpts, ATimeLimitEndsARunThatWaits) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path / "fifo.c").c_str(), 0600), 0);
+    Result r = launch(toolIn(dir, {"--time-limit", "1", "fifo.c", "A", "B"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "snipcut-excerpts: stopped: the run took longer than its --time-limit\n");
+    for (const char* bad : {"0", "x", "-1", ""}) {
+        r = launch(toolIn(dir, {"--time-limit", bad, "fifo.c", "A", "B"}));
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err, "snipcut-excerpts: --time-limit takes a number of seconds from 1, not '" +
+                             std::string(bad) + "'\n" + usage);
+    }
+}
+
 TEST(SnipcutExcerpts, HelpIsTheUsage) {
     Launch how;
     how.argv = {tool, "--help"};
@@ -478,6 +496,10 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
               "                  a greeting numbered NUMBER in FILE; after each, print\n"
               "                  'snipcut-excerpts ready' and its number\n"
               "  --batch         run the requests on standard input, as --serve runs them\n"
+              "  --time-limit SECONDS\n"
+              "                  end the run, as a failure, once it has taken SECONDS (for "
+              "a host\n"
+              "                  that cannot bound it itself)\n"
               "  --help          show this help\n"
               "  --version       show the version\n"
               "\n"
