@@ -1,12 +1,12 @@
 // snipcut-excerpts: the excerpts of one source for two words, with where each one lies, for
 // the LaTeX package, the Pandoc filter and scripts.
 #include "comments.hpp"
+#include "cutrun.hpp"
 #include "excerpt.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "rundir.hpp"
 #include "serve.hpp"
-#include "cutrun.hpp"
 #include "settings.hpp"
 #include "source.hpp"
 #include "spawn.hpp"
@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -124,8 +124,8 @@ struct Arguments {
     bool kpsewhich = false;
     std::vector<std::string> words; // SOURCE START END, or the greeting's number
     std::string wordsProblem;       // why --words could not be read: the cut fails with it
-    unsigned timeLimit = 0; // seconds, or none
-    int exit = -1; // set when parsing already decided the run: help, version, usage error (2)
+    unsigned timeLimit = 0;         // seconds, or none
+    int exit = -1;    // set when parsing already decided the run: help, version, usage error (2)
     std::string said; // the help or the version
     std::string usageProblem; // the usage error
     bool badSetting = false;  // it is a setting's, which a host reads in the cut's answer
@@ -245,10 +245,10 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
         return args;
     }
     if (given.help || given.version) {
-        args.said = given.help ? std::string(usageHead) + longOptionsHelp(table, 18) +
-                                     std::string(settingsHead) + settingsHelp(18) +
-                                     std::string(usageTail)
-                               : "snipcut-excerpts " SNIPCUT_VERSION "\n";
+        args.said = given.help
+                        ? std::string(usageHead) + longOptionsHelp(table, 18) +
+                              std::string(settingsHead) + settingsHelp(18) + std::string(usageTail)
+                        : "snipcut-excerpts " SNIPCUT_VERSION "\n";
         args.exit = 0;
         return args;
     }
@@ -322,9 +322,8 @@ int cut(const Arguments& args) {
     const auto& [source, start, end] = std::tie(args.words[0], args.words[1], args.words[2]);
     const std::string found = args.kpsewhich ? foundAsTex(source) : source;
     const CutOptions& options = args.options;
-    std::vector<Comment> comments = options.settings.comment
-                                        ? commentsGiven(*options.settings.comment)
-                                        : commentsFor(found);
+    std::vector<Comment> comments =
+        options.settings.comment ? commentsGiven(*options.settings.comment) : commentsFor(found);
     Excerpts excerpts;
     if (!args.wordsProblem.empty()) {
         excerpts.error = args.wordsProblem;

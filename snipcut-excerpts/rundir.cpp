@@ -54,8 +54,8 @@ bool isRun(int fd) {
     ssize_t got = read(index, head, sizeof head);
     close(index);
     std::string_view read(head, got > 0 ? static_cast<size_t>(got) : 0);
-    return read.size() == sizeof head && read.starts_with(format) &&
-           read[format.size()] >= '1' && read[format.size()] <= '3' && read.back() == '\n';
+    return read.size() == sizeof head && read.starts_with(format) && read[format.size()] >= '1' &&
+           read[format.size()] <= '3' && read.back() == '\n';
 }
 
 // Removes the files of the run `name` in the directory open as `rootFd`, if it is one:

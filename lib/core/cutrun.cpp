@@ -54,8 +54,8 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options) {
             settings.push_back({name, **value});
         }
     }
-    const std::pair<const char*, bool> switches[] = {
-        {"dedent", given.dedent}, {"strict", given.strict}};
+    const std::pair<const char*, bool> switches[] = {{"dedent", given.dedent},
+                                                     {"strict", given.strict}};
     for (auto [name, on] : switches) {
         if (on) {
             settings.push_back({name, ""});

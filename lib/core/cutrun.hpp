@@ -31,7 +31,7 @@ struct Run {
 struct CutGiven {
     std::optional<std::string> comment, tabSize, firstline, lastline, linerange;
     bool dedent = false, noMarkers = false, strict = false;
-    std::vector<std::string> set; // NAME=VALUE, or NAME alone
+    std::vector<std::string> set;     // NAME=VALUE, or NAME alone
     std::vector<std::string> offered; // the same, where a NAME that is no setting is another's
     bool excerptNeeded = false;
 };
@@ -39,7 +39,7 @@ struct CutGiven {
 /// The cut's options as read.
 struct CutOptions {
     CutSettings settings;
-    bool excerptNeeded = false; // a cut without an excerpt fails
+    bool excerptNeeded = false;     // a cut without an excerpt fails
     std::vector<std::string> taken; // the names of the offers that are settings
 };
 

@@ -107,8 +107,7 @@ std::string readSettings(std::span<const GivenSetting> given, CutSettings& setti
     for (const GivenSetting& item : all) {
         const Setting* setting = findSetting(item.name);
         if (setting == nullptr) {
-            return "unknown setting " + quoted(item.name) + ": the settings are " +
-                   settingNames();
+            return "unknown setting " + quoted(item.name) + ": the settings are " + settingNames();
         }
         const std::string& value = item.value;
         const std::string named = std::string(setting->name) + " takes ";
@@ -116,8 +115,7 @@ std::string readSettings(std::span<const GivenSetting> given, CutSettings& setti
         case SettingKind::yesNo: {
             std::optional<bool> yes = readYesNo(value);
             if (!yes) {
-                return named + "yes or no (true or false, on or off, 1 or 0), not " +
-                       quoted(value);
+                return named + "yes or no (true or false, on or off, 1 or 0), not " + quoted(value);
             }
             bool* flags[] = {&settings.shape.dedent, &settings.shape.markers, &settings.strict,
                              &settings.numbers};

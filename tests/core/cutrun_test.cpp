@@ -6,9 +6,9 @@
 #include <vector>
 
 using snipcut::Comment;
+using snipcut::cutExcerpts;
 using snipcut::CutGiven;
 using snipcut::CutOptions;
-using snipcut::cutExcerpts;
 using snipcut::finishRun;
 using snipcut::parseLongOptions;
 
@@ -38,9 +38,10 @@ TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
         {{"--tab-size=0"}, "tabsize takes a number from 1 to 64, not '0'"},
         {{"--set", "dedent=maybe"},
          "dedent takes yes or no (true or false, on or off, 1 or 0), not 'maybe'"},
-        {{"--set", "colour=red"}, "unknown setting 'colour': the settings are dedent, tabsize, "
-                                  "markers, strict, comment, firstline, lastline, linerange, "
-                                  "numbers"},
+        {{"--set", "colour=red"},
+         "unknown setting 'colour': the settings are dedent, tabsize, "
+         "markers, strict, comment, firstline, lastline, linerange, "
+         "numbers"},
         {{"--linerange=3-1"}, "linerange=3-1: '3-1' runs backwards"},
         {{"--set"}, "option --set needs a value"},
         // An offer that is no setting is another's; one that is, is read as --set reads it,
@@ -82,15 +83,22 @@ TEST(FinishRun, FailsWarnsOrShapes) {
         {open, {"--set", "strict=no", "--set", "markers=no"}, "", {unended}, "    y\n    z\n"},
         {"x\n", {"--require-excerpt"}, "no excerpt between # A and # B in a.py", {}, ""},
         {"x\n", {}, "", {}, ""},
-        {two, {"--set", "linerange=2"}, "", {"a.py:6: bytes that are no UTF-8, shown as U+FFFD"},
+        {two,
+         {"--set", "linerange=2"},
+         "",
+         {"a.py:6: bytes that are no UTF-8, shown as U+FFFD"},
          "# ...\none\ntwo\n# ...\n# ...\n\xe9t\xe9\n# ...\n"},
-        {two, {"--set", "linerange=1,9"},
+        {two,
+         {"--set", "linerange=1,9"},
          "linerange=1,9: line 9 is past the end of every excerpt, the longest of which has 4 "
          "lines",
-         {}, ""},
-        {two, {"--set", "firstline=2", "--set", "markers=no"},
+         {},
+         ""},
+        {two,
+         {"--set", "firstline=2", "--set", "markers=no"},
          "firstline=2 keeps no line of the excerpt of a.py at its line 6, which shows 1 line",
-         {}, ""},
+         {},
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);

@@ -31,15 +31,15 @@ TEST(Settings, EverySwitchTakesTheSameSpellings) {
                                     : s.numbers;
         };
         const std::pair<std::string, bool> rows[] = {
-            {"", true},     {"=yes", true},  {"=true", true}, {"=on", true},   {"=1", true},
-            {"=", true},    {"=no", false},  {"=false", false}, {"=off", false}, {"=0", false},
+            {"", true},  {"=yes", true}, {"=true", true},   {"=on", true},   {"=1", true},
+            {"=", true}, {"=no", false}, {"=false", false}, {"=off", false}, {"=0", false},
         };
         for (const auto& [suffix, expected] : rows) {
             SCOPED_TRACE(name + suffix);
             std::string problem;
             // Given after its opposite, so that each value is seen to take effect.
-            CutSettings settings = readAll(
-                {std::string(name) + (expected ? "=no" : "=yes"), name + suffix}, problem);
+            CutSettings settings =
+                readAll({std::string(name) + (expected ? "=no" : "=yes"), name + suffix}, problem);
             EXPECT_EQ(problem, "");
             EXPECT_EQ(value(settings), expected);
         }
@@ -96,10 +96,12 @@ TEST(Settings, ValuesAndTheirMessages) {
         {{"firstline=5", "lastline=2"}, "firstline=5 comes after lastline=2: they keep no line"},
         {{"linerange=x"}, "linerange=x: 'x' is no range of lines"},
         {{"lastline=0"}, "lastline=0 is not a line number"},
-        {{"dednet=yes"}, "unknown setting 'dednet': the settings are dedent, tabsize, markers, "
-                         "strict, comment, firstline, lastline, linerange, numbers"},
-        {{"--help"}, "unknown setting '--help': the settings are dedent, tabsize, markers, "
-                     "strict, comment, firstline, lastline, linerange, numbers"},
+        {{"dednet=yes"},
+         "unknown setting 'dednet': the settings are dedent, tabsize, markers, "
+         "strict, comment, firstline, lastline, linerange, numbers"},
+        {{"--help"},
+         "unknown setting '--help': the settings are dedent, tabsize, markers, "
+         "strict, comment, firstline, lastline, linerange, numbers"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words.front());

@@ -39,10 +39,11 @@ TEST(RunProgram, WhatTheProgramLeavesRunningHoldsNothing) {
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string late = std::string(name) + "/late";
     std::string output;
-    EXPECT_TRUE(snipcut::runProgram(
-        {"sh", "-c", "(sleep 20; echo >'" + late + "') >/dev/null 2>&1 & echo $! >'" + name +
-                         "/pid'; echo done"},
-        output, true));
+    EXPECT_TRUE(
+        snipcut::runProgram({"sh", "-c",
+                             "(sleep 20; echo >'" + late + "') >/dev/null 2>&1 & echo $! >'" +
+                                 name + "/pid'; echo done"},
+                            output, true));
     EXPECT_EQ(output, "done\n");
     EXPECT_FALSE(std::ifstream(late)) << "the call returned only once the process it left ended";
     pid_t left = 0;

@@ -28,11 +28,14 @@ TEST(Report, IndexJsonAndNumberedText) {
          {}},
         {"two, the last open",
          {"// ...\nx\n// ...\n// ...\n", "4", {{5, 3, true}, {9, 1, false}}, ""},
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 5 1 3 1\npart 5 1 3\nexcerpt 9 4 4 0\npart 9 4 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 5 1 3 1\npart 5 1 3\nexcerpt 9 4 4 "
+         "0\npart 9 4 "
          "4\n"
          "warning the last one is open\nend\n",
-         head + "\"lineno\": 4, \"numbers\": true, \"warnings\": [\"the last one is open\"], \"excerpts\": [{\"line\": 5, \"lines\": 3, \"closed\": true, "
-                "\"text\": \"// ...\\nx\\n// ...\\n\", \"parts\": [{\"line\": 5, \"lines\": 3, \"text\": \"// ...\\nx\\n// ...\\n\"}]}, "
+         head + "\"lineno\": 4, \"numbers\": true, \"warnings\": [\"the last one is open\"], "
+                "\"excerpts\": [{\"line\": 5, \"lines\": 3, \"closed\": true, "
+                "\"text\": \"// ...\\nx\\n// ...\\n\", \"parts\": [{\"line\": 5, \"lines\": 3, "
+                "\"text\": \"// ...\\nx\\n// ...\\n\"}]}, "
                 "{\"line\": 9, \"lines\": 1, \"closed\": false, \"text\": \"// ...\\n\", "
                 "\"parts\": [{\"line\": 9, \"lines\": 1, \"text\": \"// ...\\n\"}]}]}\n",
          "\n\n\n\n// ...\nx\n// ...\n\n// ...\n",
@@ -42,17 +45,20 @@ TEST(Report, IndexJsonAndNumberedText) {
          {"a\nb\nc\nd\n", "0", {{1, 3, true}, {7, 1, true}}, ""},
          "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 1 1 3 1\npart 2 2 3\nexcerpt 7 4 4 "
          "1\nend\n",
-         head + "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 1, \"lines\": 3, \"closed\": true, "
-                "\"text\": \"a\\nb\\nc\\n\", \"parts\": [{\"line\": 2, \"lines\": 2, "
-                "\"text\": \"b\\nc\\n\"}]}, {\"line\": 7, \"lines\": 1, \"closed\": true, \"text\": "
-                "\"d\\n\", \"parts\": []}]}\n",
+         head +
+             "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 1, "
+             "\"lines\": 3, \"closed\": true, "
+             "\"text\": \"a\\nb\\nc\\n\", \"parts\": [{\"line\": 2, \"lines\": 2, "
+             "\"text\": \"b\\nc\\n\"}]}, {\"line\": 7, \"lines\": 1, \"closed\": true, \"text\": "
+             "\"d\\n\", \"parts\": []}]}\n",
          "a\nb\nc\n\n\n\nd\n",
          {{2, 2}, {3, 9}},
          {}},
         {"an excerpt that shows no line",
          {"", "0", {{2, 0, true}}, ""},
          "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 0 1\nend\n",
-         head + "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 2, \"lines\": 0, \"closed\": true, "
+         head + "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 2, "
+                "\"lines\": 0, \"closed\": true, "
                 "\"text\": \"\", \"parts\": []}]}\n",
          "",
          {LineRange{}},
@@ -63,11 +69,13 @@ TEST(Report, IndexJsonAndNumberedText) {
           {{1, 1, false}},
           ""},
          "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 1 1 1 0\npart 1 1 1\nend\n",
-         head + "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 1, \"lines\": 1, \"closed\": false, "
-                "\"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
-                "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\", \"parts\": [{\"line\": 1, \"lines\": "
-                "1, \"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
-                "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\"}]}]}\n",
+         head +
+             "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"excerpts\": [{\"line\": 1, "
+             "\"lines\": 1, \"closed\": false, "
+             "\"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
+             "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\", \"parts\": [{\"line\": 1, \"lines\": "
+             "1, \"text\": \"\\\"\\\\\\t\\r\\u0001\\u007f\xc3\xa9\xe2\x80\xa8\\ufffd\\ufffd\\ufffd"
+             "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\n\"}]}]}\n",
          "\"\\\t\r\x01\x7f\xc3\xa9\xe2\x80\xa8\xc3\xed\xa0\x80\xf4\x90\x80\x80\n",
          {LineRange{}},
          {}},
@@ -98,8 +106,9 @@ TEST(Report, IndexJsonAndNumberedText) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const bool numbers = row.index.find("numbers 0") == std::string::npos;
-        const snipcut::Run run{row.cut, snipcut::keptParts(row.cut, row.ranges), row.warnings,
-                               {{"//", ""}}, numbers, row.taken};
+        const snipcut::Run run{row.cut,      snipcut::keptParts(row.cut, row.ranges),
+                               row.warnings, {{"//", ""}},
+                               numbers,      row.taken};
         EXPECT_EQ(snipcut::indexText(run), row.index);
         EXPECT_EQ(snipcut::numberedText(row.cut), row.numbered);
         if (!row.json.empty()) {
@@ -136,8 +145,8 @@ TEST(Report, JsonKeepsUtf8AndReplacesWhatIsNone) {
     };
     for (const auto& [bytes, json] : rows) {
         Excerpts cut{bytes + "\n", "0", {{1, 1, true}}, ""};
-        const snipcut::Run run{cut, snipcut::keptParts(cut, {{LineRange{}}}), {}, {{"//", ""}},
-                               true, {}};
+        const snipcut::Run run{
+            cut, snipcut::keptParts(cut, {{LineRange{}}}), {}, {{"//", ""}}, true, {}};
         std::string text = snipcut::jsonText(run, "a.c", "B", "E");
         EXPECT_NE(text.find("\"text\": \"" + json + "\\n\""), std::string::npos) << text;
     }

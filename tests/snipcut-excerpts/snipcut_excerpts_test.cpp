@@ -42,9 +42,10 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         std::string out, err;
         std::map<std::string, std::string> files; // in the directory of the run
     };
-    const std::string index = "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
-                              "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
-                              warning + "\nend\n";
+    const std::string index =
+        "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
+        "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+        warning + "\nend\n";
     const std::string json =
         "{\"source\": \"s.c\", \"start\": \"A\", \"end\": \"B\", \"comments\": [\"//\"], "
         "\"lineno\": 1, \"numbers\": true, \"warnings\": [\"" +
@@ -75,7 +76,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"shaped",
          {"--into", "run", "--no-markers", "--dedent", "--tab-size=4", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 "
+         "0\npart 6 2 "
          "2\nwarning " +
              warning + "\nend\n",
          "",
@@ -112,7 +114,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"the index and the text",
          {"--with-text", "--no-markers", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 0\npart 6 2 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 3 1 1 1\npart 3 1 1\nexcerpt 6 2 2 "
+         "0\npart 6 2 "
          "2\nwarning " +
              warning + "\nend\n\tone\n\ttwo\n",
          "",
@@ -169,7 +172,8 @@ TEST(SnipcutExcerpts, PrintsWritesAndSays) {
         {"ranges of each excerpt's lines",
          {"--with-text", "--linerange", "2-", "s.c", "A", "B"},
          0,
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 0\npart 6 5 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 3 2 3\nexcerpt 5 4 5 "
+         "0\npart 6 5 "
          "5\nwarning " +
              warning + "\nend\n\t// ...\n\tone\n\t// ...\n\t// ...\n\ttwo\n",
          "",
@@ -249,7 +253,8 @@ TEST(SnipcutExcerpts, MarksWithTheCommentOfTheSourcesLanguage) {
          ""},
         {{"--with-text", "a.py", "A", "Z"},
          0,
-         "snipcut-excerpts 3\ncomment //\ncomment #\nnumbers 1\nexcerpt 2 1 3 0\npart 2 1 3\nwarning no end "
+         "snipcut-excerpts 3\ncomment //\ncomment #\nnumbers 1\nexcerpt 2 1 3 0\npart 2 1 "
+         "3\nwarning no end "
          "marker # Z follows the excerpt of a.py that starts at its line 2: it runs to the end of "
          "the file\nend\n# ...\nprint(1)\n# B\n",
          ""},
@@ -443,96 +448,95 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
     Result r = launch(how);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
-              "       snipcut-excerpts --tidy ROOT\n"
-              "       snipcut-excerpts --serve FILE NUMBER\n"
-              "       snipcut-excerpts --batch\n"
-              "Cuts every excerpt of SOURCE between the lines // START and // END, as "
-              "snipcut does,\n"
-              "reading SOURCE once, and tells where each one lies.\n"
-              "\n"
-              "  --words TEXT    SOURCE, START and END as one text, as snipcut=\"...\" "
-              "holds them: split at\n"
-              "                  white space that quotes or a backslash keep in a word\n"
-              "  --from DIR      find a relative SOURCE from DIR\n"
-              "  --into DIR      write code.snippet and code.lineno as snipcut does, and "
-              "the index\n"
-              "                  'excerpts', into DIR (made when missing); print the "
-              "index\n"
-              "  --with-text     print the index, then the excerpts' text as code.snippet "
-              "holds it\n"
-              "  --json          print the excerpts as JSON, a failure as {\"error\": "
-              "MESSAGE} (what is\n"
-              "                  printed without --into and --with-text, a failure then on "
-              "standard error)\n"
-              "  --set NAME=VALUE\n"
-              "                  a setting of the cut as a document writes it (dedent=no, "
-              "tabsize=4,\n"
-              "                  linerange=2-3,5); NAME alone for a switch given bare; see "
-              "SETTINGS\n"
-              "  --offer NAME=VALUE\n"
-              "                  the same, for a host whose attributes are also others' "
-              "(Pandoc's,\n"
-              "                  Asciidoctor's): a NAME that is no setting is passed over\n"
-              "  --require-excerpt\n"
-              "                  a cut that finds no excerpt fails\n"
-              "  --comment TEXT  --set comment=TEXT\n"
-              "  --dedent        --set dedent\n"
-              "  --tab-size N    --set tabsize=N\n"
-              "  --no-markers    --set markers=no\n"
-              "  --firstline N   --set firstline=N\n"
-              "  --lastline N    --set lastline=N\n"
-              "  --linerange RANGES\n"
-              "                  --set linerange=RANGES\n"
-              "  --strict        --set strict\n"
-              "  --kpsewhich     find a SOURCE without a directory as TeX does, when "
-              "TEXINPUTS is set\n"
-              "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does "
-              "not name\n"
-              "  --serve FILE NUMBER\n"
-              "                  run the requests a client writes, each the words of a "
-              "run, the first\n"
-              "                  a greeting numbered NUMBER in FILE; after each, print\n"
-              "                  'snipcut-excerpts ready' and its number\n"
-              "  --batch         run the requests on standard input, as --serve runs them\n"
-              "  --time-limit SECONDS\n"
-              "                  end the run, as a failure, once it has taken SECONDS (for "
-              "a host\n"
-              "                  that cannot bound it itself)\n"
-              "  --help          show this help\n"
-              "  --version       show the version\n"
-              "\n"
-              "SETTINGS, for --set, as every host takes them from a document; a switch "
-              "takes\n"
-              "yes, true, on or 1, or no, false, off or 0, and is yes given alone:\n"
-              "  dedent=yes|no   remove the indentation that each excerpt's lines share, "
-              "every tab of\n"
-              "                  its lines expanded first (no)\n"
-              "  tabsize=N       the tab stops that dedent expands tabs to; also written "
-              "tab-size or\n"
-              "                  tab-width (8)\n"
-              "  markers=yes|no  show each excerpt's two // ... lines (yes)\n"
-              "  strict=yes|no   an excerpt whose end marker never comes is an error, not "
-              "a warning (no)\n"
-              "  comment=TEXT    mark excerpts with this comment, LEAD or 'OPEN CLOSE', "
-              "beside //, in\n"
-              "                  place of the one of the source's language\n"
-              "  firstline=N     show each excerpt from its Nth line on\n"
-              "  lastline=N      show each excerpt up to its Nth line\n"
-              "  linerange=RANGES\n"
-              "                  show the lines of each excerpt that RANGES name, such as "
-              "2-3,5,7-, each\n"
-              "                  line once and in order (in place of firstline and "
-              "lastline)\n"
-              "  numbers=yes|no  number each line by its source line, where the host "
-              "numbers lines (yes)\n"
-              "\n"
-              "A failed cut is told in the index where one is printed, as JSON with "
-              "--json, on\n"
-              "standard error otherwise.\n"
-              "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a "
-              "usage error.\n");
+    EXPECT_EQ(r.out, "Usage: snipcut-excerpts [OPTION]... SOURCE START END\n"
+                     "       snipcut-excerpts --tidy ROOT\n"
+                     "       snipcut-excerpts --serve FILE NUMBER\n"
+                     "       snipcut-excerpts --batch\n"
+                     "Cuts every excerpt of SOURCE between the lines // START and // END, as "
+                     "snipcut does,\n"
+                     "reading SOURCE once, and tells where each one lies.\n"
+                     "\n"
+                     "  --words TEXT    SOURCE, START and END as one text, as snipcut=\"...\" "
+                     "holds them: split at\n"
+                     "                  white space that quotes or a backslash keep in a word\n"
+                     "  --from DIR      find a relative SOURCE from DIR\n"
+                     "  --into DIR      write code.snippet and code.lineno as snipcut does, and "
+                     "the index\n"
+                     "                  'excerpts', into DIR (made when missing); print the "
+                     "index\n"
+                     "  --with-text     print the index, then the excerpts' text as code.snippet "
+                     "holds it\n"
+                     "  --json          print the excerpts as JSON, a failure as {\"error\": "
+                     "MESSAGE} (what is\n"
+                     "                  printed without --into and --with-text, a failure then on "
+                     "standard error)\n"
+                     "  --set NAME=VALUE\n"
+                     "                  a setting of the cut as a document writes it (dedent=no, "
+                     "tabsize=4,\n"
+                     "                  linerange=2-3,5); NAME alone for a switch given bare; see "
+                     "SETTINGS\n"
+                     "  --offer NAME=VALUE\n"
+                     "                  the same, for a host whose attributes are also others' "
+                     "(Pandoc's,\n"
+                     "                  Asciidoctor's): a NAME that is no setting is passed over\n"
+                     "  --require-excerpt\n"
+                     "                  a cut that finds no excerpt fails\n"
+                     "  --comment TEXT  --set comment=TEXT\n"
+                     "  --dedent        --set dedent\n"
+                     "  --tab-size N    --set tabsize=N\n"
+                     "  --no-markers    --set markers=no\n"
+                     "  --firstline N   --set firstline=N\n"
+                     "  --lastline N    --set lastline=N\n"
+                     "  --linerange RANGES\n"
+                     "                  --set linerange=RANGES\n"
+                     "  --strict        --set strict\n"
+                     "  --kpsewhich     find a SOURCE without a directory as TeX does, when "
+                     "TEXINPUTS is set\n"
+                     "  --tidy ROOT     remove the run directories in ROOT that ROOT.keep does "
+                     "not name\n"
+                     "  --serve FILE NUMBER\n"
+                     "                  run the requests a client writes, each the words of a "
+                     "run, the first\n"
+                     "                  a greeting numbered NUMBER in FILE; after each, print\n"
+                     "                  'snipcut-excerpts ready' and its number\n"
+                     "  --batch         run the requests on standard input, as --serve runs them\n"
+                     "  --time-limit SECONDS\n"
+                     "                  end the run, as a failure, once it has taken SECONDS (for "
+                     "a host\n"
+                     "                  that cannot bound it itself)\n"
+                     "  --help          show this help\n"
+                     "  --version       show the version\n"
+                     "\n"
+                     "SETTINGS, for --set, as every host takes them from a document; a switch "
+                     "takes\n"
+                     "yes, true, on or 1, or no, false, off or 0, and is yes given alone:\n"
+                     "  dedent=yes|no   remove the indentation that each excerpt's lines share, "
+                     "every tab of\n"
+                     "                  its lines expanded first (no)\n"
+                     "  tabsize=N       the tab stops that dedent expands tabs to; also written "
+                     "tab-size or\n"
+                     "                  tab-width (8)\n"
+                     "  markers=yes|no  show each excerpt's two // ... lines (yes)\n"
+                     "  strict=yes|no   an excerpt whose end marker never comes is an error, not "
+                     "a warning (no)\n"
+                     "  comment=TEXT    mark excerpts with this comment, LEAD or 'OPEN CLOSE', "
+                     "beside //, in\n"
+                     "                  place of the one of the source's language\n"
+                     "  firstline=N     show each excerpt from its Nth line on\n"
+                     "  lastline=N      show each excerpt up to its Nth line\n"
+                     "  linerange=RANGES\n"
+                     "                  show the lines of each excerpt that RANGES name, such as "
+                     "2-3,5,7-, each\n"
+                     "                  line once and in order (in place of firstline and "
+                     "lastline)\n"
+                     "  numbers=yes|no  number each line by its source line, where the host "
+                     "numbers lines (yes)\n"
+                     "\n"
+                     "A failed cut is told in the index where one is printed, as JSON with "
+                     "--json, on\n"
+                     "standard error otherwise.\n"
+                     "Exit status: 0 done, 1 the source could not be cut (snipcut's message), 2 a "
+                     "usage error.\n");
 }
 
 // A server started as TeX starts one: its output and errors one pipe, read a line at a time.
@@ -594,7 +598,8 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     const Row rows[] = {
         {"a cut into a directory beside the file",
          request("1", {"--into", "run", "--", "s.c", "A", "B"}),
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 "
+         "0\npart 5 4 "
          "5\nwarning " +
              warning + "\nend\nsnipcut-excerpts ready 1\n"},
         {"an empty word, counted", request("2", {"--into", "none", "s.c", "", "B"}),
@@ -612,7 +617,8 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
          "snipcut-excerpts ready 5\n"},
         {"the words as one text, found from a directory",
          request("6", {"--with-text", "--from", "sub/..", "--words", "'s.c' A \"B\""}),
-         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 0\npart 5 4 "
+         "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 3\nexcerpt 5 4 5 "
+         "0\npart 5 4 "
          "5\nwarning " +
              std::string(
                  "no end marker // B follows the excerpt of sub/../s.c that starts at its line "
@@ -658,14 +664,16 @@ TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
         int status;
         std::string out, err;
     };
-    const std::string index = "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
-                              "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
-                              warning + "\nend\n";
+    const std::string index =
+        "snipcut-excerpts 3\ncomment //\nnumbers 1\nexcerpt 2 1 3 1\npart 2 1 "
+        "3\nexcerpt 5 4 5 0\npart 5 4 5\nwarning " +
+        warning + "\nend\n";
     const Row rows[] = {
         {"two cuts",
          request("1", {"--into", "run", "s.c", "A", "B"}) + request("2", {"s.c", "Q", "B"}), 0,
          index + "snipcut-excerpts ready 1\n{\"source\": \"s.c\", \"start\": \"Q\", \"end\": "
-                 "\"B\", \"comments\": [\"//\"], \"lineno\": null, \"numbers\": true, \"warnings\": [], \"excerpts\": "
+                 "\"B\", \"comments\": [\"//\"], \"lineno\": null, \"numbers\": true, "
+                 "\"warnings\": [], \"excerpts\": "
                  "[]}\nsnipcut-excerpts ready 2\n",
          ""},
         {"words not as counted, and a request after them",

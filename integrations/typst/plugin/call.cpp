@@ -1,10 +1,10 @@
 #include "call.hpp"
 
 #include "comments.hpp"
+#include "cutrun.hpp"
 #include "excerpt.hpp"
 #include "options.hpp"
 #include "report.hpp"
-#include "cutrun.hpp"
 
 #include <algorithm>
 #include <array>
