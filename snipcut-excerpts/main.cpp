@@ -424,7 +424,7 @@ int main(int argc, char** argv) {
         return args.exit == 0 ? print(args.said) : args.exit;
     }
     if (args.timeLimit > 0) {
-        signal(SIGALRM, timeIsUp);
+        static_cast<void>(signal(SIGALRM, timeIsUp));
         alarm(args.timeLimit);
     }
     switch (args.mode) {

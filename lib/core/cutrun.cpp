@@ -2,6 +2,9 @@
 
 #include "text.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace snipcut {
 
 namespace {
@@ -65,9 +68,8 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options) {
         settings.push_back({"markers", "no"});
     }
     // Offers last: a host offers a block's own attributes, which win over its defaults.
-    for (const std::string& word : given.set) {
-        settings.push_back(settingWord(word));
-    }
+    std::transform(given.set.begin(), given.set.end(), std::back_inserter(settings),
+                   [](const std::string& word) { return settingWord(word); });
     for (const std::string& word : given.offered) {
         if (GivenSetting offer = settingWord(word); findSetting(offer.name) != nullptr) {
             options.taken.push_back(offer.name);

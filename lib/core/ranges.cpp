@@ -133,12 +133,12 @@ std::string rangesProblem(const Excerpts& cut, const Parts& parts,
     for (const Span& span : cut.spans) {
         longest = std::max(longest, span.lines);
     }
-    for (const LineRange& range : ranges) {
-        if (range.first > longest && !cut.spans.empty()) {
-            return std::string(given) + ": line " + std::to_string(range.first) +
-                   " is past the end of every excerpt, the longest of which has " +
-                   std::to_string(longest) + (longest == 1 ? " line" : " lines");
-        }
+    auto past = std::find_if(ranges.begin(), ranges.end(),
+                             [longest](const LineRange& range) { return range.first > longest; });
+    if (past != ranges.end() && !cut.spans.empty()) {
+        return std::string(given) + ": line " + std::to_string(past->first) +
+               " is past the end of every excerpt, the longest of which has " +
+               std::to_string(longest) + (longest == 1 ? " line" : " lines");
     }
     size_t part = 0;
     for (size_t i = 0; i < cut.spans.size(); ++i) {

@@ -52,7 +52,7 @@ std::string quoted(std::string_view value) {
 
 std::string settingNames() {
     std::string names;
-    for (const Setting& setting : table) {
+    for (const Setting& setting : settingTable()) {
         names += names.empty() ? "" : ", ";
         names += setting.name;
     }
@@ -66,9 +66,10 @@ std::span<const Setting> settingTable() {
 }
 
 const Setting* findSetting(std::string_view name) {
-    auto found = std::find_if(table.begin(), table.end(),
-                              [name](const Setting& setting) { return hasName(setting, name); });
-    return found == table.end() ? nullptr : &*found;
+    const Setting* found = std::find_if(table.begin(), table.end(), [name](const Setting& setting) {
+        return hasName(setting, name);
+    });
+    return found == table.end() ? nullptr : found;
 }
 
 GivenSetting settingWord(std::string_view word) {
@@ -80,18 +81,58 @@ GivenSetting settingWord(std::string_view word) {
 }
 
 std::optional<bool> readYesNo(std::string_view value) {
-    for (std::string_view yes : {"", "yes", "true", "on", "1"}) {
-        if (value == yes) {
-            return true;
-        }
+    constexpr std::string_view yes[] = {"", "yes", "true", "on", "1"};
+    constexpr std::string_view no[] = {"no", "false", "off", "0"};
+    if (std::find(std::begin(yes), std::end(yes), value) != std::end(yes)) {
+        return true;
     }
-    for (std::string_view no : {"no", "false", "off", "0"}) {
-        if (value == no) {
-            return false;
-        }
+    if (std::find(std::begin(no), std::end(no), value) != std::end(no)) {
+        return false;
     }
     return std::nullopt;
 }
+
+namespace {
+
+// Reads `value` for `setting` into `settings`, or a line setting's into `lines` (firstline,
+// lastline, linerange), which are read together; answers the message of a bad value, or "".
+std::string readSetting(const Setting& setting, const std::string& value, CutSettings& settings,
+                        std::string (&lines)[3]) {
+    const std::string named = std::string(setting.name) + " takes ";
+    switch (setting.kind) {
+    case SettingKind::yesNo: {
+        std::optional<bool> yes = readYesNo(value);
+        if (!yes) {
+            return named + "yes or no (true or false, on or off, 1 or 0), not " + quoted(value);
+        }
+        bool* flag = setting.name == "dedent"    ? &settings.shape.dedent
+                     : setting.name == "markers" ? &settings.shape.markers
+                     : setting.name == "strict"  ? &settings.strict
+                                                 : &settings.numbers;
+        *flag = *yes;
+        return "";
+    }
+    case SettingKind::tabSize: {
+        std::string problem = readTabSize(value, settings.shape.tabSize);
+        return problem.empty() ? "" : named + problem;
+    }
+    case SettingKind::comment: {
+        Comment comment;
+        if (!readComment(value, comment)) {
+            return named + "LEAD or 'OPEN CLOSE', not " + quoted(value);
+        }
+        settings.comment = comment;
+        return "";
+    }
+    case SettingKind::line:
+    case SettingKind::lines:
+        lines[setting.name == "firstline" ? 0 : setting.name == "lastline" ? 1 : 2] = value;
+        return "";
+    }
+    return "";
+}
+
+} // namespace
 
 std::string readSettings(std::span<const GivenSetting> given, CutSettings& settings) {
     // The table's defaults first, read as a document's values are.
@@ -102,57 +143,23 @@ std::string readSettings(std::span<const GivenSetting> given, CutSettings& setti
         }
     }
     all.insert(all.end(), given.begin(), given.end());
-    // The line settings are read together once all are known: linerange wins over the others.
-    std::string values[3];
+    std::string lines[3];
     for (const GivenSetting& item : all) {
         const Setting* setting = findSetting(item.name);
         if (setting == nullptr) {
             return "unknown setting " + quoted(item.name) + ": the settings are " + settingNames();
         }
-        const std::string& value = item.value;
-        const std::string named = std::string(setting->name) + " takes ";
-        switch (setting->kind) {
-        case SettingKind::yesNo: {
-            std::optional<bool> yes = readYesNo(value);
-            if (!yes) {
-                return named + "yes or no (true or false, on or off, 1 or 0), not " + quoted(value);
-            }
-            bool* flags[] = {&settings.shape.dedent, &settings.shape.markers, &settings.strict,
-                             &settings.numbers};
-            const std::string_view names[] = {"dedent", "markers", "strict", "numbers"};
-            for (size_t i = 0; i < std::size(names); ++i) {
-                if (setting->name == names[i]) {
-                    *flags[i] = *yes;
-                }
-            }
-            break;
-        }
-        case SettingKind::tabSize:
-            if (std::string problem = readTabSize(value, settings.shape.tabSize);
-                !problem.empty()) {
-                return named + problem;
-            }
-            break;
-        case SettingKind::comment: {
-            Comment comment;
-            if (!readComment(value, comment)) {
-                return named + "LEAD or 'OPEN CLOSE', not " + quoted(value);
-            }
-            settings.comment = comment;
-            break;
-        }
-        case SettingKind::line:
-        case SettingKind::lines:
-            values[setting->name == "firstline" ? 0 : setting->name == "lastline" ? 1 : 2] = value;
-            break;
+        if (std::string problem = readSetting(*setting, item.value, settings, lines);
+            !problem.empty()) {
+            return problem;
         }
     }
     std::string malformed;
-    settings.ranges = readRanges(values[0], values[1], values[2], malformed);
+    settings.ranges = readRanges(lines[0], lines[1], lines[2], malformed);
     if (!malformed.empty()) {
         return malformed;
     }
-    settings.rangesGiven = rangesText(values[0], values[1], values[2]);
+    settings.rangesGiven = rangesText(lines[0], lines[1], lines[2]);
     return "";
 }
 

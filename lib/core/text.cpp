@@ -84,9 +84,6 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 size_t utf8Length(std::string_view bytes) {
-    if (bytes.empty()) {
-        return 0;
-    }
     unsigned char lead = byteAt(bytes, 0);
     size_t length = lead < 0x80                    ? 1
                     : lead >= 0xC2 && lead <= 0xDF ? 2

@@ -11,7 +11,8 @@ namespace snipcut {
 /// count as characters that are no white space, so trimming stops at them.
 std::string_view trimSpace(std::string_view s);
 
-/// The length of the well-formed UTF-8 sequence (RFC 3629) that `bytes` starts with, or 0.
+/// The length of the well-formed UTF-8 sequence (RFC 3629) that `bytes`, not empty, starts
+/// with, or 0.
 size_t utf8Length(std::string_view bytes);
 
 /// The first line of `text`, counted from 1, that holds bytes that are no UTF-8; 0 for none.
