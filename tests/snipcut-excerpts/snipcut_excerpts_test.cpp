@@ -627,6 +627,13 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
         {"a text that is not three words", request("7", {"--with-text", "--words", "s.c 'A B"}),
          "snipcut-excerpts 3\nerror snipcut=\"s.c 'A B\": the quote ' is never closed\nend\n"
          "snipcut-excerpts ready 7\n"},
+        // What is no cut gets no answer of another kind, where an index belongs.
+        {"help asked for", request("9", {"--into", "run", "--help"}),
+         "snipcut-excerpts 3\nerror a request cannot ask for --help or --version\nend\n"
+         "snipcut-excerpts ready 9\n"},
+        {"a bad setting, in JSON", request("10", {"--json", "--set", "dedent=x", "s.c", "A", "B"}),
+         "{\"error\": \"dedent takes yes or no (true or false, on or off, 1 or 0), not 'x'\"}\n"
+         "snipcut-excerpts ready 10\n"},
     };
     TempDir dir;
     writeFile(dir / "s.c", source);
