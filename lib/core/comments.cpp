@@ -9,20 +9,24 @@ namespace snipcut {
 namespace {
 
 struct Language {
-    std::string_view names; // extensions (".py") and whole names ("Makefile"), apart by blanks
+    // Extensions (".py"), whole names ("Makefile") and whole names with one `*` that stands
+    // for any text ("Dockerfile.*"), apart by blanks.
+    std::string_view names;
     std::string_view open, close;
-    std::string_view languages; // as a listing names the language beyond its extensions
+    std::string_view languages;   // as a listing names the language beyond its extensions
+    std::string_view hidden = ""; // whole names that start with a dot, which no extension does
 };
 
 // The languages whose comments are not `//` alone. Extensions are matched in lower case.
 constexpr std::array languages{
     Language{".py .pyw .pyi .sh .bash .zsh .ksh .fish .rb .rake .gemspec .pl .pm .r .yaml .yml "
              ".toml .mk .cmake .nix .jl .ex .exs .ps1 .psm1 .tcl .awk .sed .conf .cfg .properties "
-             "Makefile makefile GNUmakefile CMakeLists.txt Dockerfile Containerfile Rakefile "
-             "Gemfile Vagrantfile",
+             ".dockerfile Makefile makefile GNUmakefile CMakeLists.txt Dockerfile dockerfile "
+             "Dockerfile.* Containerfile Rakefile Gemfile Vagrantfile Brewfile Pipfile Procfile "
+             "requirements.txt requirements-*.txt",
              "#", "",
-             "python shell ruby perl yaml make makefile dockerfile elixir julia powershell "
-             "tcl"},
+             "python shell ruby perl yaml make makefile dockerfile elixir julia powershell tcl",
+             ".gitignore .dockerignore .env"},
     Language{".sql .lua .hs .lhs .ada .adb .ads .elm", "--", "", "haskell"},
     Language{".lisp .lsp .el .cl .scm .ss .rkt .clj .cljs .cljc .edn .asm .s .ini", ";", "",
              "lisp elisp scheme racket clojure"},
@@ -55,6 +59,24 @@ bool listed(std::string_view names, std::string_view name) {
     return false;
 }
 
+// Whether the blank-separated list `names` holds the whole name `name`, itself or by a
+// pattern with a `*`.
+bool listedName(std::string_view names, std::string_view name) {
+    for (size_t at = 0; at < names.size();) {
+        size_t blank = std::min(names.find(' ', at), names.size());
+        std::string_view entry = names.substr(at, blank - at);
+        size_t star = entry.find('*');
+        if (star == std::string_view::npos
+                ? entry == name
+                : name.size() >= entry.size() - 1 && name.starts_with(entry.substr(0, star)) &&
+                      name.ends_with(entry.substr(star + 1))) {
+            return true;
+        }
+        at = blank + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<Comment> commentsFor(std::string_view path) {
@@ -67,7 +89,8 @@ std::vector<Comment> commentsFor(std::string_view path) {
     std::vector<Comment> comments{{"//", ""}};
     for (const Language& language : languages) {
         // A whole name in the table never starts with a dot, as extensions do.
-        bool byName = !name.starts_with('.') && listed(language.names, name);
+        bool byName = name.starts_with('.') ? listed(language.hidden, name)
+                                            : listedName(language.names, name);
         if (byName || (!extension.empty() && listed(language.names, extension))) {
             comments.push_back({std::string(language.open), std::string(language.close)});
             break;
