@@ -99,6 +99,14 @@ Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view sour
         run.warnings.push_back(std::move(unended));
     }
     run.cut = shaped(run.cut, settings.shape);
+    // Every host shows nothing of an excerpt without a line, and says so.
+    for (const Span& span : run.cut.spans) {
+        if (span.lines == 0) {
+            run.warnings.push_back("the excerpt of " + std::string(source) +
+                                   " that starts at its line " + std::to_string(span.line - 1) +
+                                   " shows no line: it holds none but its marker lines");
+        }
+    }
     run.parts = keptParts(run.cut, settings.ranges);
     if (std::string problem =
             rangesProblem(run.cut, run.parts, settings.ranges, settings.rangesGiven, source);

@@ -56,7 +56,7 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options);
 /// words `start` and `end`: a cut without an excerpt fails when `options` need one; an
 /// excerpt that runs to the end of the source is warned of, or fails the run when strict;
 /// then the excerpts are shaped and their parts kept, and ranges that keep too little fail
-/// it; text that is no UTF-8 is warned of.
+/// it; an excerpt left without a line, and text that is no UTF-8, are warned of.
 Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view source,
               std::string_view start, std::string_view end, const CutOptions& options);
 

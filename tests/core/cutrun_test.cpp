@@ -82,6 +82,12 @@ TEST(FinishRun, FailsWarnsOrShapes) {
         {open, {"--dedent", "--no-markers", "--strict"}, unended, {}, ""},
         {open, {"--set", "strict=no", "--set", "markers=no"}, "", {unended}, "    y\n    z\n"},
         {"x\n", {"--require-excerpt"}, "no excerpt between # A and # B in a.py", {}, ""},
+        {"# A\n# B\n# A\nx\n# B\n",
+         {"--no-markers"},
+         "",
+         {"the excerpt of a.py that starts at its line 1 shows no line: it holds none but its "
+          "marker lines"},
+         "x\n"},
         {"x\n", {}, "", {}, ""},
         {two,
          {"--set", "linerange=2"},

@@ -378,7 +378,15 @@ def check(host, case, shown, said, reference):
     got = [(line, normalised(text, host)) for line, text in shown]
     want = [(line, normalised(text, host)) for line, text in blocks]
     if host == "latex":
-        want = [(line, normalised(text, host)) for line, text in blocks if text.strip()]
+        # One listing of all the parts, numbered by their source lines: parts that adjoin read
+        # as one.
+        joined = []
+        for line, text in blocks:
+            if joined and joined[-1][0] + joined[-1][1].count("\n") == line:
+                joined[-1] = (joined[-1][0], joined[-1][1] + text)
+            else:
+                joined.append((line, text))
+        want = [(line, normalised(text, host)) for line, text in joined if text.strip()]
     if got != want:
         problems.append("shows\n  %r\nwhere the engine shows\n  %r\nsaid:\n%s" % (got, want, said))
     if case.warning and " ".join(case.warning.split()) not in " ".join(said.split()):

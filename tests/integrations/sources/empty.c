@@ -1,0 +1,6 @@
+a
+// BEGIN
+// END
+// BEGIN
+x
+// END
