@@ -211,6 +211,12 @@ check "inputpath finds the source, not the package's files" has "$text" '2 in sr
 text=$(pdftext "$dir/doc.pdf" 2>/dev/null)
 check "a source found through TEXINPUTS" has "$text" '2 through TEXINPUTS'
 check "\lstname is the source" has "$text" 'NAME:t.c'
+# A source's name with listings' special characters, in the list of listings of a later pass.
+printf '%s\n' x '// A' 'y' '// B' >"$dir/a_b\$c#d.c"
+latex "$dir" -shell-escape '\lstlistoflistings\snipcutlisting{a_b$c#d.c}{A}{B}'
+latex "$dir" -shell-escape '\lstlistoflistings\snipcutlisting{a_b$c#d.c}{A}{B}'
+check "a name with _, \$ and # in the list of listings, from a second pass" test $? -eq 0
+check "reads as the name" has "$(cat "$dir/doc.lol")" '{a\textunderscore b\textdollar c\#d.c}'
 
 # Runs only when something changed; runs of listings that went are removed.
 printf '%s\n' '#!/bin/sh' 'echo run >>"$COUNT"' 'exec snipcut-excerpts "$@"' >"$dir/counting"
