@@ -408,6 +408,13 @@ printf '%s\n' 'mine' >"$dir/book.snipcut/notes.txt"
 book ch1
 check "\includeonly keeps the runs of the files it leaves out" test "$(ls -d "$dir"/book.snipcut/*/ | wc -l)" = 2
 check "and a file of the user's" test -f "$dir/book.snipcut/notes.txt"
+# The document without the package still reads the .aux of the file it leaves out.
+printf '%s\n' '\documentclass{article}' '\usepackage{listings}' '\includeonly{ch1}' \
+    '\begin{document}' '\include{ch1}' '\include{ch2}' '\end{document}' >"$dir/without.tex"
+printf '%s\n' 'Text.' >"$dir/ch1.tex"
+(cd "$dir" && pdflatex -interaction=nonstopmode without.tex >without.out 2>&1)
+check "a document that dropped the package ends" test $? -eq 0
+printf '%s\n' '\snipcutlisting{two.c}{X}{Y}' >"$dir/ch1.tex"
 book ch1,ch2
 printf '%s\n' '\documentclass{article}' '\usepackage{snipcut}' '\begin{document}' \
     '\snipcutlisting{two.c}{X}{Y}' '\end{document}' >"$dir/book.tex"
