@@ -132,6 +132,11 @@ module Snipcut
     def process(parent, target, attrs)
       doc = parent.document
       where = doc.reader.cursor_at_prev_line
+      if attrs['snipcut-end'].nil?
+        logger.error message_with_context("snipcut: #{target}: give the start word and the end word, " \
+                                          "snipcut::#{target}[START,END]", source_location: where)
+        return nil
+      end
       words = Snipcut.words(doc, target, attrs)
       answer = (doc.instance_variable_get(:@snipcut_cuts) || {})[words] || Snipcut.cut(words)
       if answer['error']
@@ -153,7 +158,16 @@ module Snipcut
         listing = Asciidoctor::Block.new(parent, :listing, source: part['text'].chomp, attributes: shown)
         listing.style = 'source'
         listing.commit_subs
-        listing.title = attrs['title'] if i.zero? && attrs['title']
+        # As the parser has it of a listing: its callouts for the list after it, and the
+        # block's id on the first, for references to it.
+        Asciidoctor::Parser.catalog_callouts(listing.source, doc)
+        if i.zero?
+          listing.title = attrs['title'] if attrs['title']
+          if (id = attrs['id'])
+            listing.id = id
+            doc.register(:refs, [id, listing])
+          end
+        end
         parent << listing
       end
       nil

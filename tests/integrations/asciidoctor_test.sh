@@ -46,6 +46,23 @@ check "naming the file, the line and the reason" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 5: snipcut: src/nosuch.py: open $work/src/nosuch.py: no such file or directory"
 check "strict: an excerpt without its end marker" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 7: snipcut: src/greet.py: no end marker # NEVER follows the excerpt of $work/src/greet.py that starts at its line 2"
+# An id names the first listing for references, and callouts in the source are the list's.
+printf '%s\n' 'x' '// A' 'int a; // <1>' '// B' >"$work/src/call.c"
+printf '%s\n' '= Doc' '' 'See <<loop>>.' '' '[#loop]' '.The loop' 'snipcut::src/call.c[A,B,lang=c]' \
+    '<1> The variable.' >"$work/refs.adoc"
+for backend in html5 docbook5; do
+    convert -b $backend refs.adoc
+    check "ids and callouts, $backend: no warning" test $? -eq 0
+done
+check "a reference to the listing's id" has "$(cat "$work/refs.html")" 'href="#loop">The loop</a>'
+check "the callout, numbered" has "$(cat "$work/refs.html")" '<b class="conum">(1)</b>'
+check "DocBook's callout, joined to its mark" has "$(cat "$work/refs.xml")" '<callout arearefs="CO1-1">'
+printf '%s\n' '= Doc' '' 'snipcut::src/call.c[A]' >"$work/half.adoc"
+convert half.adoc
+check "a macro without its end word fails" test $? -ne 0
+check "and says so" has "$(cat "$work/said")" \
+    "asciidoctor: ERROR: half.adoc: line 3: snipcut: src/call.c: give the start word and the end word, snipcut::src/call.c[START,END]"
+
 # A program that never answers is killed at the bound, and the build goes on.
 printf '#!/bin/sh\necho $$ >"%s/hung"\nexec sleep 60\n' "$work" >"$work/hangs"
 chmod +x "$work/hangs"
