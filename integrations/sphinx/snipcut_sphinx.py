@@ -6,7 +6,8 @@
 shows every excerpt of PATH between its START and END marker lines as a code block numbered
 from its source line, both marker lines rewritten to elisions. PATH is found as
 literalinclude finds it: relative to the document, or from the source directory with a
-leading /. In MyST it is ```{snipcut} PATH START END``` with :option: lines.
+leading /; a path or a word with blanks is quoted ('my dir/a.c'). In MyST it is
+```{snipcut} PATH START END``` with :option: lines.
 
 Sphinx's own options: :language:, :caption:, :name:, :class:, :emphasize-lines: (in source
 line numbers), :linenos: (the default) and :no-linenos:. Every other option is a setting of
@@ -81,8 +82,10 @@ class _Settings(dict):
 
 class SnipcutDirective(SphinxDirective):
     has_content = False
-    required_arguments = 3
+    # PATH START END, split as the program splits them: a word with blanks in quotes.
+    required_arguments = 1
     optional_arguments = 0
+    final_argument_whitespace = True
     option_spec = _Settings(
         {
             "language": directives.unchanged_required,
@@ -101,24 +104,38 @@ class SnipcutDirective(SphinxDirective):
         return []
 
     def run(self):
-        path, start, end = self.arguments
-        relative, absolute = self.env.relfn2path(path)
-        self.env.note_dependency(relative)
+        # As literalinclude finds a path: from the document's directory, or from the source
+        # directory with a leading /.
+        words = self.arguments[0]
+        rooted = words.startswith("/")
+        base = self.env.srcdir if rooted else os.path.dirname(self.env.doc2path(self.env.docname))
         try:
             emphasized = _lines(self.options.get("emphasize-lines", ""))
         except ValueError as problem:
             return self.fail("emphasize-lines: %s" % problem)
-        words = []
+        arguments = ["--from", str(base), "--words", words[1:] if rooted else words]
         for name, value in self.options.items():
             if name not in self.own:
-                words += ["--set", "%s=%s" % (name, value or "")]
+                arguments += ["--set", "%s=%s" % (name, value or "")]
         if "no-linenos" in self.options:
-            words += ["--set", "numbers=no"]
-        answer = cut(words + ["--", absolute, start, end])
+            arguments += ["--set", "numbers=no"]
+        answer = cut(arguments)
         if "error" in answer:
-            return self.fail("%s: %s" % (path, answer["error"]))
+            return self.fail(answer["error"])
+        self.env.note_dependency(answer["source"])
+        path = os.path.relpath(answer["source"], base)
         for warning in answer["warnings"]:
             logger.warning("snipcut: %s", warning, location=(self.env.docname, self.lineno))
+        shownLines = set()
+        for excerpt in answer["excerpts"]:
+            for part in excerpt["parts"]:
+                shownLines.update(range(part["line"], part["line"] + part["lines"]))
+        if emphasized - shownLines:
+            unshown = ", ".join(str(n) for n in sorted(emphasized - shownLines))
+            logger.warning(
+                "snipcut: emphasize-lines: %s: not shown (the lines are the source's)" % unshown,
+                location=(self.env.docname, self.lineno),
+            )
         blocks = []
         for excerpt in answer["excerpts"]:
             for part in excerpt["parts"]:

@@ -100,15 +100,20 @@ def engine(cases, ctx):
     return results
 
 
+def quoted(word):
+    """A word as the program splits words (--words, snipcut-md): in quotes when it holds blanks."""
+    return "'" + word + "'" if re.search(r"[\s']", word) else word
+
+
 def snipcutMd(cases, ctx):
     results = {}
     for case in cases:
         words = ["sources/" + case.source, case.start, case.end]
         words += [n if v is None else n + "=" + v for n, v in case.settings]
-        quoted = " ".join("'" + w + "'" if re.search(r"[\s']", w) else w for w in words)
+        quotedWords = " ".join(quoted(w) for w in words)
         path = os.path.join(ctx["work"], "case%d.md" % case.number)
         with open(path, "w", encoding="utf-8") as doc:
-            doc.write("# Case\n\n[//]: # (snipcut %s)\n```c\n```\n" % quoted)
+            doc.write("# Case\n\n[//]: # (snipcut %s)\n```c\n```\n" % quotedWords)
         status, out, said = run([os.path.join(ctx["bindir"], "snipcut-md"), path], ctx["work"])
         with open(path, "rb") as doc:
             text = doc.read().decode("utf-8", "replace")
@@ -176,7 +181,8 @@ def sphinx(cases, ctx):
         name = "case%d" % case.number
         names.append(name)
         with open(os.path.join(src, name + ".rst"), "w", encoding="utf-8") as doc:
-            doc.write("Case\n====\n\n.. snipcut:: sources/%s %s %s\n%s" % (case.source, case.start, case.end, options))
+            words = " ".join(quoted(w) for w in ["sources/" + case.source, case.start, case.end])
+            doc.write("Case\n====\n\n.. snipcut:: %s\n%s" % (words, options))
     with open(os.path.join(src, "index.rst"), "w") as index:
         index.write("Cases\n=====\n\n.. toctree::\n\n" + "".join("   %s\n" % n for n in names))
     out = os.path.join(ctx["work"], "sphinx-out")
@@ -335,7 +341,7 @@ HOSTS = {
 def cannot(host, case):
     blank = re.search(r"\s", case.source + case.start + case.end)
     unknown = any(n == "dednet" for n, _ in case.settings)
-    if host in ("sphinx", "asciidoctor") and blank:
+    if host == "asciidoctor" and blank:
         return "its arguments cannot hold a blank"
     if host in ("pandoc", "asciidoctor") and unknown:
         return "an attribute that is no setting is another's"

@@ -52,7 +52,18 @@ printf '%s\n' '' 'Missing' '=======' '' '.. snipcut:: nosuch.py A B' >>"$work/do
 build
 check "a missing source fails -W" test $? -ne 0
 check "naming the page and line and the reason" has "$(cat "$work/said")" \
-    "docs/index.rst:16:snipcut: nosuch.py: open $work/docs/nosuch.py: no such file or directory"
+    "docs/index.rst:16:snipcut: open $work/docs/nosuch.py: no such file or directory"
+# A path with a blank, in quotes, in MyST; a line to emphasize that the excerpt does not show.
+mkdir -p "$work/my dir"
+cp "$work/greet.py" "$work/my dir/g.py"
+printf '%s\n' '# Page' '' "\`\`\`{snipcut} '../my dir/g.py' BEGIN END" ':emphasize-lines: 3, 6' '```' \
+    >"$work/docs/page.md"
+sed -i '/^Missing$/,$d' "$work/docs/index.rst"
+build
+check "a path with a blank, in quotes" has "$(text "$work/out/page.html")" '3for a in sys.argv:'
+check "a line not shown is warned of" has "$(cat "$work/said")" \
+    "docs/page.md:3:snipcut: emphasize-lines: 6: not shown (the lines are the source's)"
+
 # A program that never answers is killed at the bound, and the build goes on.
 printf '#!/bin/sh\necho $$ >"%s/hung"\nexec sleep 60\n' "$work" >"$work/hangs"
 chmod +x "$work/hangs"
