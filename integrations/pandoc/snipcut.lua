@@ -110,6 +110,18 @@ local function valuesByFile(blocks, texts, reader)
   return byFile
 end
 
+-- The line of a block read with source positions: its own data-pos, the last it has (a block
+-- in a list item has the list's first).
+local function blockLine(block)
+  local line
+  for _, pair in ipairs(block.attributes) do
+    if pair[1] == 'data-pos' then
+      line = tonumber(pair[2]:match('^(%d+):')) or line
+    end
+  end
+  return line
+end
+
 -- Where each block stands: the input file that holds it, from Pandoc's own readers, and its
 -- line, from CommonMark's source positions where that reader sees the same blocks. Where no
 -- reader tells, and the inputs lie in more than one directory, the block's place is unknown.
@@ -154,7 +166,7 @@ local function findPlaces(blocks)
       local sourced = ok and snipcutBlocks(doc) or {}
       if #sourced == #byFile[i] then
         for j, block in ipairs(sourced) do
-          lines[j] = tonumber((block.attributes['data-pos'] or ''):match('^(%d+):'))
+          lines[j] = blockLine(block)
         end
       end
     end

@@ -517,6 +517,9 @@ check "filter: a missing end marker is a warning" has "$err" 'snipcut.lua: docs/
 printf '%s\n' '# t' '' '```{.c snipcut="two.c X Z" strict=""}' '```' >"$dir/docs/strict.md"
 out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/strict.md 2>&1)
 check "filter: strict fails" has "$out" 'snipcut.lua: docs/strict.md:3: no end marker // Z follows the excerpt of docs/two.c'
+printf '%s\n' '# t' '' '- item' '' '  ```{.c snipcut="two.c NOPE Z"}' '  ```' >"$dir/docs/item.md"
+out=$(cd "$dir" && native docs/item.md 2>&1)
+check "filter: a block in a list item is named by its own line" has "$out" 'snipcut.lua: docs/item.md:5: no excerpt'
 printf '%s\n' '```{.c snipcut="nosuch.c X Y"}' '```' >"$dir/docs/missing.md"
 out=$(cd "$dir" && TMPDIR="$dir/tmp" native docs/missing.md 2>&1)
 check "filter: says where it looked" has "$out" "snipcut.lua: docs/missing.md:1: open docs/nosuch.c: no such file or directory"
