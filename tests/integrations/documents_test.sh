@@ -89,6 +89,10 @@ printf '%s\n' 'x' '// LOOP_START' 'odd % # \ ~ $ " &' '// LOOP_END' "// it's" 'i
 latex "$odd" -shell-escape '\snipcutlisting{f 1.c}{LOOP_START}{LOOP_END}\snipcutlisting{f 1.c}{it'"'"'s}{it'"'"'s}'
 text=$(pdftext "$odd/doc.pdf" 2>/dev/null)
 check "TeX specials reach snipcut: the listing" has "$text" '3 odd % # \ ~ $ " &'
+# Words that hold a control sequence, and a % written \%, reach it as the document wrote them.
+printf '%s\n' 'x' '% \begin' 'in tex' '% 100% \end{x}' >"$odd/w.tex.txt"
+latex "$odd" -shell-escape '\snipcutlisting[comment=\%]{w.tex.txt}{\begin}{100\% \end{x}}'
+check "a control sequence and \\% in a word" has "$(pdftext "$odd/doc.pdf" 2>/dev/null)" '3 in tex'
 check "a quote in a word reaches snipcut" has "$text" '6 inner'
 latex "$odd" -shell-escape "\\snipcutlisting{f 1.c}{x; touch $work/pwned-tex}{\$(touch $work/pwned-tex)\`touch $work/pwned-tex\`}"
 latex "$odd" -shell-escape "\\snipcutlisting{f 1.c}{x'; touch $work/pwned-tex; '}{B}"
