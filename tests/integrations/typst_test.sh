@@ -90,6 +90,16 @@ for compiler in 0.10 0.14; do
     done
 done
 
+# A document's own rule for raw lines holds in snipcut's blocks too, numbered as they are.
+printf '%s\n' '#import "snipcut/snipcut.typ": snipcut' '#set page(height: auto)' \
+    '#show raw.line: it => [MINE #it]' '#snipcut(read("a.c", encoding: none), "BEGIN", "END", lang: "c")' \
+    >"$work/rule.typ"
+for compiler in 0.10 0.14; do
+    compile $compiler "$work/rule.typ" "$work/rule.pdf" >"$work/said" 2>&1
+    check "Typst $compiler: the document's show rule for raw lines" has \
+        "$(pdf_text "$work/rule.pdf" 2>/dev/null)" 'MINE int main(void) {'
+done
+
 # Each failure is the document's error, at the line of its call.
 fails=(
     'read("a.c", encoding: none), "NOPE", "END"|no excerpt between // NOPE and // END in the source'
