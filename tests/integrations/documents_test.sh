@@ -501,6 +501,12 @@ cp "$dir/plain/doc.tex" "$dir/pattern/"
 sed -i 's/program=..\/counting//' "$dir/pattern/doc.tex"
 (cd "$dir/pattern" && TEXMF_OUTPUT_DIRECTORY='out[1]' pdflatex -shell-escape -interaction=nonstopmode '-output-directory=out[1]' doc.tex >out 2>&1)
 check "TEXMF_OUTPUT_DIRECTORY is one word, as it is" test -d "$dir/pattern/out[1]/doc.snipcut" -a ! -e "$dir/pattern/out1/doc.snipcut"
+# Set by hand, without -output-directory, it names no directory TeX writes to: the runs go
+# beside the .aux all the same.
+rm -rf "$dir/pattern/out[1]/doc.snipcut" "$dir/pattern/out[1]/doc.aux"
+(cd "$dir/pattern" && TEXMF_OUTPUT_DIRECTORY='out[1]' pdflatex -shell-escape -interaction=nonstopmode doc.tex >out 2>&1)
+check "TEXMF_OUTPUT_DIRECTORY set by hand: the document typesets" has "$(pdftext "$dir/pattern/doc.pdf" 2>/dev/null)" '7 for (int i = 1; i < argc; i++)'
+check "with its runs beside the .aux" test -d "$dir/pattern/doc.snipcut" -a ! -e "$dir/pattern/out[1]/doc.snipcut"
 
 # The Pandoc filter: every excerpt its own block and number, the block's own settings, paths
 # from the Markdown file, failures named by file and line, nothing left behind.
