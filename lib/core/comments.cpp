@@ -13,8 +13,8 @@ struct Language {
     // for any text ("Dockerfile.*"), apart by blanks.
     std::string_view names;
     std::string_view open, close;
-    std::string_view languages;   // as a listing names the language beyond its extensions
-    std::string_view hidden = ""; // whole names that start with a dot, which no extension does
+    std::string_view languages; // as a listing names the language beyond its extensions
+    std::string_view hidden{};  // whole names that start with a dot, which no extension does
 };
 
 // The languages whose comments are not `//` alone. Extensions are matched in lower case.
