@@ -113,8 +113,10 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         say(STDERR_FILENO, "snipcut-md: " + file + " is not a regular file\n");
         return false;
     }
-    if (int err = standard ? readRest(STDIN_FILENO, text) : readWhole(file, text).err) {
-        say(STDERR_FILENO, "snipcut-md: " + describe({"read", file, err}) + "\n");
+    // The call that failed, as every program tells it: "open" for a file that is missing.
+    if (FileError failed = standard ? FileError{"read", file, readRest(STDIN_FILENO, text)}
+                                    : readWhole(file, text)) {
+        say(STDERR_FILENO, "snipcut-md: " + describe(failed) + "\n");
         return false;
     }
     Updated updated = updateDocument(text, standard ? "" : directoryOf(file), args.strict);

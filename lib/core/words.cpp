@@ -9,9 +9,11 @@ std::string problemOf(const std::vector<std::string>& words, size_t atLeast) {
     if (!words.empty() && words[0].empty()) {
         return "the source is empty";
     }
+    // Each form says its own syntax: the directive line's takes settings after the words.
     if (atLeast != 0 ? words.size() < atLeast : words.size() != 3) {
-        return "expected snipcut=\"SOURCE START END\", found " + std::to_string(words.size()) +
-               (words.size() == 1 ? " word" : " words");
+        return std::string(atLeast != 0 ? "expected (snipcut SOURCE START END [SETTING...])"
+                                        : "expected snipcut=\"SOURCE START END\"") +
+               ", found " + std::to_string(words.size()) + (words.size() == 1 ? " word" : " words");
     }
     return "";
 }

@@ -26,7 +26,7 @@ TEST(ExcerptWords, SplitsAsAShellWouldQuote) {
         {"a.c B", 0, {}, "expected snipcut=\"SOURCE START END\", found 2 words"},
         {"a.c", 0, {}, "expected snipcut=\"SOURCE START END\", found 1 word"},
         {"a.c B E F", 0, {}, "expected snipcut=\"SOURCE START END\", found 4 words"},
-        {"a.c B", 3, {}, "expected snipcut=\"SOURCE START END\", found 2 words"},
+        {"a.c B", 3, {}, "expected (snipcut SOURCE START END [SETTING...]), found 2 words"},
         {"'' B E", 0, {}, "the source is empty"},
         {"a.c 'B E", 0, {}, "the quote ' is never closed"},
         {"a.c B E\\", 0, {}, "a backslash ends it"},

@@ -218,7 +218,8 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
          "3: the block is named twice: by the line before it and by snipcut="},
         {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
-         "3: [//]: # (snipcut a.c A): expected snipcut=\"SOURCE START END\", found 2 words"},
+         "3: [//]: # (snipcut a.c A): expected (snipcut SOURCE START END [SETTING...]), found 2 "
+         "words"},
         {"a comment that is none", "```python snipcut=\"a.py A B\" comment=\"a b c\"\n```\n",
          "1: snipcut=\"a.py A B\": comment takes LEAD or 'OPEN CLOSE', not 'a b c'"},
         {"no excerpt, named in the source's own comment", "```python snipcut=\"a.py X Y\"\n```\n",

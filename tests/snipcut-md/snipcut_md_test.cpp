@@ -125,7 +125,7 @@ TEST(SnipcutMd, StatusesAndWhatItSays) {
          {"--check", "nosuch.md"},
          2,
          "",
-         "snipcut-md: read nosuch.md: no such file or directory\n"},
+         "snipcut-md: open nosuch.md: no such file or directory\n"},
         {"-- ends options", current, {"--check", "--", "-x.md"}, 0, "", ""},
         {"an unknown option",
          current,
