@@ -454,4 +454,18 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
     }
 }
 
+std::optional<std::string> titleAsRead(std::string_view title) {
+    // cmark reads it: a definition with that title, and a link that uses it.
+    std::string doc = "[t]: # ";
+    doc.append(title).append("\n\n[t]\n");
+    Tree root(cmark_parse_document(doc.data(), doc.size(), CMARK_OPT_DEFAULT), cmark_node_free);
+    cmark_node* paragraph = root ? cmark_node_first_child(root.get()) : nullptr;
+    cmark_node* link = paragraph != nullptr ? cmark_node_first_child(paragraph) : nullptr;
+    if (link == nullptr || cmark_node_get_type(link) != CMARK_NODE_LINK) {
+        return std::nullopt;
+    }
+    const char* read = cmark_node_get_title(link);
+    return std::string(read != nullptr ? read : "");
+}
+
 } // namespace snipcut

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,10 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
 /// prefix, would close: at most three columns of indentation, then a run of the fence's
 /// character, then blanks only; 0 when it closes none.
 size_t closingRun(const FencedBlock& block, std::string_view line);
+
+/// The title `title`, written with its delimiters ("(...)", "\"...\"", "'...'") as a link
+/// reference definition holds it, as CommonMark reads it: backslash escapes, and entity and
+/// numeric character references, resolved; nothing when it is no title.
+std::optional<std::string> titleAsRead(std::string_view title);
 
 } // namespace snipcut

@@ -108,7 +108,7 @@ std::optional<std::string> attributeValue(const std::vector<Attribute>& found,
 // or '...', as formatters write it.
 struct Directive {
     enum class Kind { none, read, unreadable } kind = Kind::none;
-    std::string value; // the title's words after "snipcut", its escapes resolved
+    std::string value; // the title's words after "snipcut", as CommonMark reads the title
 };
 
 bool isPunctuation(char c) {
@@ -164,22 +164,24 @@ Directive readDirective(std::string_view line) {
         return directive;
     }
     directive.kind = Directive::Kind::unreadable;
-    std::string title;
     size_t at = 1;
     for (; at < rest.size() && rest[at] != closer; ++at) {
         if (rest[at] == '\\' && at + 1 < rest.size() && isPunctuation(rest[at + 1])) {
-            title += rest[++at];
+            ++at;
         } else if (opener == '(' && rest[at] == '(') {
             return directive; // a title in parentheses holds none unescaped
-        } else {
-            title += rest[at];
         }
     }
     if (at >= rest.size() || rest.find_first_not_of(" \t", at + 1) != std::string_view::npos) {
         return directive;
     }
+    // Entity and numeric references too, as CommonMark resolves them with the escapes.
+    std::optional<std::string> read = titleAsRead(rest.substr(0, at + 1));
+    if (!read || !read->starts_with(word) || read->size() <= word.size()) {
+        return directive;
+    }
     directive.kind = Directive::Kind::read;
-    directive.value = title.substr(word.size() + 1);
+    directive.value = read->substr(word.size() + 1);
     return directive;
 }
 

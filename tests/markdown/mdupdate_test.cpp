@@ -67,6 +67,12 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"a directive on the line before, which renderers hide",
          "t\n\n[//]: # (snipcut a.c A B)\n```c\n```\nu\n",
          "t\n\n[//]: # (snipcut a.c A B)\n```c\n" + cut + "```\nu\n"},
+        // The title as CommonMark reads it: references resolved, escaped ones kept.
+        {"an entity and a numeric reference in the title",
+         "[//]: # (snipcut a&#46;c A &#x42;)\n```c\n```\n",
+         "[//]: # (snipcut a&#46;c A &#x42;)\n```c\n" + cut + "```\n"},
+        {"a named entity, in quotes", "[//]: # \"snipcut &#97;&period;c A B\"\n```c\n```\n",
+         "[//]: # \"snipcut &#97;&period;c A B\"\n```c\n" + cut + "```\n"},
         {"a directive first in the file, a quoted word, tildes",
          "[//]: #  (snipcut  'sub dir/b.c' A B )  \n~~~\nold\n~~~\n",
          "[//]: #  (snipcut  'sub dir/b.c' A B )  \n~~~\n// ...\nb\n// ...\n~~~\n"},
