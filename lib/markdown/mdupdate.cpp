@@ -139,10 +139,10 @@ Directive readDirective(std::string_view line) {
     Directive directive;
     std::string_view rest = afterContainerMarks(line);
     // The label is [//], or [//NAME], a label of its own for each directive of a page, which
-    // MyST wants under -W.
+    // MyST wants under -W; as CommonMark's labels, it may hold blanks, not an unescaped [.
     size_t close = rest.find(']');
     if (!rest.starts_with("[//") || close == std::string_view::npos ||
-        rest.substr(1, close - 1).find_first_of("[ \t") != std::string_view::npos ||
+        rest.substr(1, close - 1).find('[') != std::string_view::npos ||
         close + 1 >= rest.size() || rest[close + 1] != ':') {
         return directive;
     }

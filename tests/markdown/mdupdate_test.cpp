@@ -67,7 +67,9 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         {"a directive on the line before, which renderers hide",
          "t\n\n[//]: # (snipcut a.c A B)\n```c\n```\nu\n",
          "t\n\n[//]: # (snipcut a.c A B)\n```c\n" + cut + "```\nu\n"},
-        // The title as CommonMark reads it: references resolved, escaped ones kept.
+        {"a label with a blank", "[//my loop]: # (snipcut a.c A B)\n```c\n```\n",
+         "[//my loop]: # (snipcut a.c A B)\n```c\n" + cut + "```\n"},
+        // The title as CommonMark reads it: references resolved.
         {"an entity and a numeric reference in the title",
          "[//]: # (snipcut a&#46;c A &#x42;)\n```c\n```\n",
          "[//]: # (snipcut a&#46;c A &#x42;)\n```c\n" + cut + "```\n"},
