@@ -310,9 +310,26 @@ bool endsClosed(cmark_node* root, size_t lines, bool inParagraph) {
     return last == nullptr || static_cast<size_t>(cmark_node_get_end_line(last)) < lines;
 }
 
+// The soft and hard line breaks within `node`.
+int breaksIn(cmark_node* node) {
+    int breaks = 0;
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> inside(cmark_iter_new(node),
+                                                                   cmark_iter_free);
+    for (cmark_event_type step; (step = cmark_iter_next(inside.get())) != CMARK_EVENT_DONE;) {
+        cmark_node_type kind = cmark_node_get_type(cmark_iter_get_node(inside.get()));
+        breaks += step == CMARK_EVENT_ENTER &&
+                          (kind == CMARK_NODE_SOFTBREAK || kind == CMARK_NODE_LINEBREAK)
+                      ? 1
+                      : 0;
+    }
+    return breaks;
+}
+
 // What renderers show of each line of a part (from 1): the lines of its blocks that hold text
-// or code. cmark keeps no node of a link reference definition.
-std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count) {
+// or code. cmark keeps no node of a link reference definition; `definitionAt` tells whether a
+// line may start one.
+std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count,
+                                           const std::function<bool(int)>& definitionAt) {
     std::vector<FencedBlock::Shown> shown(count + 1, FencedBlock::Shown::nothing);
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
@@ -330,18 +347,12 @@ std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count) {
         if (type == CMARK_NODE_HEADING && end > start) {
             // A setext heading's end takes in the link reference definitions after it: it is
             // its text's lines and its underline.
-            int breaks = 0;
-            std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> inside(cmark_iter_new(node),
-                                                                           cmark_iter_free);
-            for (cmark_event_type step;
-                 (step = cmark_iter_next(inside.get())) != CMARK_EVENT_DONE;) {
-                cmark_node_type kind = cmark_node_get_type(cmark_iter_get_node(inside.get()));
-                breaks += step == CMARK_EVENT_ENTER &&
-                                  (kind == CMARK_NODE_SOFTBREAK || kind == CMARK_NODE_LINEBREAK)
-                              ? 1
-                              : 0;
-            }
-            end = std::min(end, start + breaks + 1);
+            end = std::min(end, start + breaksIn(node) + 1);
+        }
+        if (type == CMARK_NODE_PARAGRAPH && end > start && definitionAt(start)) {
+            // A paragraph's start takes in the link reference definitions before its text,
+            // which is as many lines as it has breaks and one.
+            start = std::max(start, end - breaksIn(node));
         }
         auto first = static_cast<size_t>(std::max(start, 1));
         auto last = std::min(static_cast<size_t>(std::max(end, 0)), count);
@@ -356,13 +367,28 @@ std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count) {
 // The fenced blocks of one part of `doc`, which starts at line `firstLine`; answers the
 // part's count of lines.
 int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
-              const std::function<void(FencedBlock&)>& visit) {
+              const std::function<void(FencedBlock&)>& visit,
+              const std::function<void(std::string_view, int)>& hidden) {
     std::vector<LineSpan> lines = lineSpans(part);
     auto offset = static_cast<size_t>(part.data() - doc.data());
     std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
         return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
     });
-    std::vector<FencedBlock::Shown> shown = shownLines(root, lines.size());
+    std::vector<FencedBlock::Shown> shown = shownLines(root, lines.size(), [&](int number) {
+        std::string_view text = lineText(doc, lines, number);
+        size_t at = text.find_first_not_of(" \t>");
+        return at != std::string_view::npos && text[at] == '[';
+    });
+    int hiddenSeen = 0; // the lines before which `hidden` has been called for
+    auto tellHidden = [&](int upTo) {
+        for (; hidden && hiddenSeen < upTo; ++hiddenSeen) {
+            std::string_view text = lineText(doc, lines, hiddenSeen + 1);
+            if (shown[static_cast<size_t>(hiddenSeen + 1)] == FencedBlock::Shown::nothing &&
+                text.find_first_not_of(" \t>") != std::string_view::npos) {
+                hidden(text, hiddenSeen + firstLine);
+            }
+        }
+    };
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
@@ -370,6 +396,7 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) {
             continue;
         }
+        tellHidden(cmark_node_get_start_line(node) - 1);
         const char* info = cmark_node_get_fence_info(node);
         const char* literal = cmark_node_get_literal(node);
         FencedBlock block;
@@ -417,12 +444,14 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
             visit(block);
         }
     }
+    tellHidden(static_cast<int>(lines.size()));
     return static_cast<int>(lines.size());
 }
 
 } // namespace
 
-void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit) {
+void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit,
+                        const std::function<void(std::string_view, int)>& hidden) {
     // A part of about this size is parsed at a time: cmark's tree of a document takes several
     // times its size.
     constexpr size_t partSize = size_t{1} << 20;
@@ -446,7 +475,7 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
             bool again = next.inParagraph && retries-- > 0;
             from = again ? cut + 1 : begin + 2 * (cut - begin);
         }
-        firstLine += visitPart(doc, part, root.get(), firstLine, visit);
+        firstLine += visitPart(doc, part, root.get(), firstLine, visit, hidden);
         if (cut == doc.size()) {
             return;
         }

@@ -43,9 +43,12 @@ struct FencedBlock {
 
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block
 /// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
-/// them. Lines end in LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part
-/// at a time, cut where no block can span the cut.
-void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit);
+/// them; and `hidden`, where given, with each line that is not blank of which renderers show
+/// nothing (a link reference definition), and its number, in document order too. Lines end in
+/// LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part at a time, cut
+/// where no block can span the cut.
+void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit,
+                        const std::function<void(std::string_view, int)>& hidden = {});
 
 /// The length of the fence that `line`, standing as a content line of `block` after its
 /// prefix, would close: at most three columns of indentation, then a run of the fence's

@@ -142,8 +142,8 @@ Directive readDirective(std::string_view line) {
     // MyST wants under -W; as CommonMark's labels, it may hold blanks, not an unescaped [.
     size_t close = rest.find(']');
     if (!rest.starts_with("[//") || close == std::string_view::npos ||
-        rest.substr(1, close - 1).find('[') != std::string_view::npos ||
-        close + 1 >= rest.size() || rest[close + 1] != ':') {
+        rest.substr(1, close - 1).find('[') != std::string_view::npos || close + 1 >= rest.size() ||
+        rest[close + 1] != ':') {
         return directive;
     }
     rest.remove_prefix(close + 2);
@@ -519,10 +519,39 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     Cuts cuts;
     std::vector<Planned> plans;
     std::vector<Digest> blocks;
-    forEachFencedBlock(doc, [&](const FencedBlock& block) {
-        planBlock(doc, block, blocks.size(), dir, cuts, strict, result, plans);
-        blocks.push_back(digestOf(block, block.literal));
-    });
+    // A directive that renderers hide names the block after it, or is an error: nothing may
+    // pass the check in silence.
+    std::vector<int> claimed, hidden;
+    forEachFencedBlock(
+        doc,
+        [&](const FencedBlock& block) {
+            int first = 0;
+            if (directiveBefore(block, first).kind != Directive::Kind::none) {
+                for (int line = first; line <= block.previousLine; ++line) {
+                    claimed.push_back(line);
+                }
+            }
+            planBlock(doc, block, blocks.size(), dir, cuts, strict, result, plans);
+            blocks.push_back(digestOf(block, block.literal));
+        },
+        [&hidden](std::string_view line, int number) {
+            if (readDirective(line).kind == Directive::Kind::read) {
+                hidden.push_back(number);
+            }
+        });
+    bool orphans = false;
+    for (int line : hidden) {
+        if (!std::binary_search(claimed.begin(), claimed.end(), line)) {
+            result.errors.push_back(
+                {line, "[//]: # (snipcut ...): names no fenced code block: only blank lines may "
+                       "stand between it and its block, and a block takes one directive"});
+            orphans = true;
+        }
+    }
+    if (orphans) {
+        std::stable_sort(result.errors.begin(), result.errors.end(),
+                         [](const BlockError& a, const BlockError& b) { return a.line < b.line; });
+    }
     if (!result.errors.empty() || plans.empty()) {
         result.text = doc;
         return result;

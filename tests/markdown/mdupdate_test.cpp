@@ -196,8 +196,23 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
     }
 }
 
+// A directive that renderers show, as code or as a paragraph's text, is no directive: what
+// the page shows names nothing.
+TEST(UpdateDocument, ADirectiveShownIsNone) {
+    Sources sources;
+    for (const char* doc : {"````md\n[//]: # (snipcut a.c A B)\n````\n",
+                            "Use `\n[//]: # (snipcut a.c A B)\n` so.\n"}) {
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+        EXPECT_TRUE(done.errors.empty()) << doc << done.errors.front().message;
+        EXPECT_EQ(done.text, doc);
+    }
+}
+
 TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
     Sources sources;
+    const std::string orphan = "2: [//]: # (snipcut ...): names no fenced code block: only blank "
+                               "lines may stand between it and its block, and a block takes one "
+                               "directive";
     const Row rows[] = {
         {"unclosed quote", "t\n\n```c snipcut=\"'a.c A B\"\n```\n",
          "3: snipcut=\"'a.c A B\": the quote ' is never closed"},
@@ -223,6 +238,13 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"a directive indented as code", "\nt\n\n    [//]: # (snipcut a.c A B)\n\n```c\n```\n",
          "4: [//]: # (snipcut ...): renderers show it, as indented code: indent it less than four "
          "columns"},
+        // A directive that renderers hide and that names no block.
+        {"a directive before a paragraph", "\n[//]: # (snipcut a.c A B)\ntext\n", orphan},
+        {"a directive before indented code", "\n[//]: # (snipcut a.c A B)\n\n    ```c\n    ```\n",
+         orphan},
+        {"a directive at the end", "\n[//]: # (snipcut a.c A B)\n", orphan},
+        {"two directives above one block",
+         "\n[//a]: # (snipcut a.c A B)\n[//b]: # (snipcut a.c A B)\n```c\n```\n", orphan},
         {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
          "3: the block is named twice: by the line before it and by snipcut="},
         {"a malformed directive line", "\n[//]: # (snipcut a.c A)\n```c\n```\n",
