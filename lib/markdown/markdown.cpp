@@ -364,6 +364,31 @@ std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count,
     return shown;
 }
 
+// Whether line `number` of a part may start a link reference definition: after its container
+// marks, a [.
+bool startsDefinition(std::string_view doc, const std::vector<LineSpan>& lines, int number) {
+    std::string_view text = lineText(doc, lines, number);
+    size_t at = text.find_first_not_of(" \t>");
+    return at != std::string_view::npos && text[at] == '[';
+}
+
+// Tells `hidden` of each line of a part, which starts at line `firstLine`, that is not blank
+// and that renderers show nothing of.
+void tellHidden(std::string_view doc, const std::vector<LineSpan>& lines,
+                const std::vector<FencedBlock::Shown>& shown, int firstLine,
+                const std::function<void(std::string_view, int)>& hidden) {
+    if (!hidden) {
+        return;
+    }
+    for (size_t line = 1; line <= lines.size(); ++line) {
+        std::string_view text = lineText(doc, lines, static_cast<int>(line));
+        if (shown[line] == FencedBlock::Shown::nothing &&
+            text.find_first_not_of(" \t>") != std::string_view::npos) {
+            hidden(text, static_cast<int>(line) + firstLine - 1);
+        }
+    }
+}
+
 // The fenced blocks of one part of `doc`, which starts at line `firstLine`; answers the
 // part's count of lines.
 int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
@@ -374,21 +399,8 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
     std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
         return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
     });
-    std::vector<FencedBlock::Shown> shown = shownLines(root, lines.size(), [&](int number) {
-        std::string_view text = lineText(doc, lines, number);
-        size_t at = text.find_first_not_of(" \t>");
-        return at != std::string_view::npos && text[at] == '[';
-    });
-    int hiddenSeen = 0; // the lines before which `hidden` has been called for
-    auto tellHidden = [&](int upTo) {
-        for (; hidden && hiddenSeen < upTo; ++hiddenSeen) {
-            std::string_view text = lineText(doc, lines, hiddenSeen + 1);
-            if (shown[static_cast<size_t>(hiddenSeen + 1)] == FencedBlock::Shown::nothing &&
-                text.find_first_not_of(" \t>") != std::string_view::npos) {
-                hidden(text, hiddenSeen + firstLine);
-            }
-        }
-    };
+    std::vector<FencedBlock::Shown> shown = shownLines(
+        root, lines.size(), [&](int number) { return startsDefinition(doc, lines, number); });
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
@@ -396,7 +408,6 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) {
             continue;
         }
-        tellHidden(cmark_node_get_start_line(node) - 1);
         const char* info = cmark_node_get_fence_info(node);
         const char* literal = cmark_node_get_literal(node);
         FencedBlock block;
@@ -444,7 +455,7 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
             visit(block);
         }
     }
-    tellHidden(static_cast<int>(lines.size()));
+    tellHidden(doc, lines, shown, firstLine, hidden);
     return static_cast<int>(lines.size());
 }
 

@@ -44,7 +44,8 @@ struct FencedBlock {
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block
 /// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
 /// them; and `hidden`, where given, with each line that is not blank of which renderers show
-/// nothing (a link reference definition), and its number, in document order too. Lines end in
+/// nothing (a link reference definition), and its number, in order, each part's after its
+/// blocks. Lines end in
 /// LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part at a time, cut
 /// where no block can span the cut.
 void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit,

@@ -521,7 +521,8 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     std::vector<Digest> blocks;
     // A directive that renderers hide names the block after it, or is an error: nothing may
     // pass the check in silence.
-    std::vector<int> claimed, hidden;
+    std::vector<int> claimed;
+    std::vector<int> hidden;
     forEachFencedBlock(
         doc,
         [&](const FencedBlock& block) {
