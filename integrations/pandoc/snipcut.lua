@@ -122,6 +122,16 @@ local function blockLine(block)
   return line
 end
 
+-- Whether two readings give each of the `count` files as many blocks.
+local function sameSplit(one, other, count)
+  for i = 1, count do
+    if #one[i] ~= #other[i] then
+      return false
+    end
+  end
+  return true
+end
+
 -- Where each block stands: the input file that holds it, from Pandoc's own readers, and its
 -- line, from CommonMark's source positions where that reader sees the same blocks. Where no
 -- reader tells, and the inputs lie in more than one directory, the block's place is unknown.
@@ -134,12 +144,28 @@ local function findPlaces(blocks)
   for i, name in ipairs(inputs) do
     texts[i] = name ~= '-' and (read(name) or '') or false
   end
-  local byFile
+  -- Every reader that makes the document's blocks must split them between the files alike:
+  -- two that split them otherwise cannot tell which file holds a block. (Standard input takes
+  -- whatever the files do not hold, with any reader: there the first one tells.)
+  local byFile, why = nil, 'no reader that the filter knows reads the inputs into the blocks '
+    .. 'Pandoc made'
+  local stdin = false
+  for _, text in ipairs(texts) do
+    stdin = stdin or text == false
+  end
   for _, reader in ipairs(readers) do
-    byFile = valuesByFile(blocks, texts, reader)
-    if byFile then
+    local found = valuesByFile(blocks, texts, reader)
+    -- One file, or standard input: the first reader that makes the blocks tells.
+    if found and (#texts == 1 or stdin) then
+      byFile = found
       break
     end
+    if found and byFile and not sameSplit(found, byFile, #texts) then
+      byFile, why = nil, 'the readers that the filter knows split the blocks between the inputs '
+        .. 'in more than one way'
+      break
+    end
+    byFile = byFile or found
   end
   local places = {}
   if not byFile then
@@ -148,7 +174,7 @@ local function findPlaces(blocks)
       local here = name == '-' and '.' or pandoc.path.directory(name)
       if directory and here ~= directory then
         for i = 1, #blocks do
-          places[i] = { unknown = true }
+          places[i] = { unknown = why }
         end
         return places
       end
@@ -297,9 +323,8 @@ end
 local function prepare(block, at)
   if at.unknown then
     return fail('snipcut="' .. block.attributes.snipcut .. '"', 'cannot tell which input file '
-      .. 'holds this block, whose source is found from that file\'s directory: no reader that '
-      .. 'the filter knows reads the inputs into the blocks Pandoc made; give each file to '
-      .. 'pandoc alone')
+      .. 'holds this block, whose source is found from that file\'s directory: ' .. at.unknown
+      .. '; give each file to pandoc alone')
   end
   local here = where(block, at)
   local value = block.attributes.snipcut

@@ -579,4 +579,15 @@ out=$(cd "$dir" && pandoc --lua-filter "$filter" -f markdown-native_divs-markdow
 check "filter: where no reader tells, it says so" has "$out" 'snipcut.lua: snipcut="s.c X Y": cannot tell which input file holds this block'
 (cd "$dir/a" && pandoc --lua-filter "$filter" -f markdown-native_divs-markdown_in_html_blocks -t native div.md one.md >/dev/null 2>&1)
 check "filter: but inputs in one directory need no telling" test $? -eq 0
+# Two readers that both make the document's blocks, split between the files otherwise
+# (markdown reads a fence in a <div> and none after text in a quote; commonmark_x the other
+# way), cannot tell either: the one that pandoc was given is not told to the filter.
+printf '%s\n' '```{.c snipcut="s.c X Y"}' '```' '' '<div>' '```{.c snipcut="s.c X Y"}' '```' '</div>' \
+    >"$dir/a/two-ways.md"
+printf '%s\n' 'text' '> ```{.c snipcut="s.c X Y"}' '> ```' >"$dir/b/two-ways.md"
+for reader in markdown commonmark_x; do
+    out=$(cd "$dir" && pandoc --lua-filter "$filter" -f $reader -t native a/two-ways.md b/two-ways.md 2>&1)
+    check "filter: two readers, two ways ($reader)" has "$out" \
+        'cannot tell which input file holds this block, whose source is found from that file'"'"'s directory: the readers that the filter knows split the blocks between the inputs in more than one way'
+done
 checks_done
