@@ -372,19 +372,19 @@ bool startsDefinition(std::string_view doc, const std::vector<LineSpan>& lines, 
     return at != std::string_view::npos && text[at] == '[';
 }
 
-// Tells `hidden` of each line of a part, which starts at line `firstLine`, that is not blank
-// and that renderers show nothing of.
-void tellHidden(std::string_view doc, const std::vector<LineSpan>& lines,
-                const std::vector<FencedBlock::Shown>& shown, int firstLine,
-                const std::function<void(std::string_view, int)>& hidden) {
-    if (!hidden) {
+// Tells `outside` of each line of a part, which starts at line `firstLine`, that is not blank
+// and is no line of code: what renderers show nothing of, or show as text.
+void tellOutside(std::string_view doc, const std::vector<LineSpan>& lines,
+                 const std::vector<FencedBlock::Shown>& shown, int firstLine,
+                 const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
+    if (!outside) {
         return;
     }
     for (size_t line = 1; line <= lines.size(); ++line) {
         std::string_view text = lineText(doc, lines, static_cast<int>(line));
-        if (shown[line] == FencedBlock::Shown::nothing &&
+        if (shown[line] != FencedBlock::Shown::code &&
             text.find_first_not_of(" \t>") != std::string_view::npos) {
-            hidden(text, static_cast<int>(line) + firstLine - 1);
+            outside(text, static_cast<int>(line) + firstLine - 1, shown[line]);
         }
     }
 }
@@ -393,7 +393,7 @@ void tellHidden(std::string_view doc, const std::vector<LineSpan>& lines,
 // part's count of lines.
 int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
               const std::function<void(FencedBlock&)>& visit,
-              const std::function<void(std::string_view, int)>& hidden) {
+              const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
     std::vector<LineSpan> lines = lineSpans(part);
     auto offset = static_cast<size_t>(part.data() - doc.data());
     std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
@@ -455,14 +455,15 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
             visit(block);
         }
     }
-    tellHidden(doc, lines, shown, firstLine, hidden);
+    tellOutside(doc, lines, shown, firstLine, outside);
     return static_cast<int>(lines.size());
 }
 
 } // namespace
 
-void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit,
-                        const std::function<void(std::string_view, int)>& hidden) {
+void forEachFencedBlock(
+    std::string_view doc, const std::function<void(FencedBlock&)>& visit,
+    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
     // A part of about this size is parsed at a time: cmark's tree of a document takes several
     // times its size.
     constexpr size_t partSize = size_t{1} << 20;
@@ -486,7 +487,7 @@ void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlo
             bool again = next.inParagraph && retries-- > 0;
             from = again ? cut + 1 : begin + 2 * (cut - begin);
         }
-        firstLine += visitPart(doc, part, root.get(), firstLine, visit, hidden);
+        firstLine += visitPart(doc, part, root.get(), firstLine, visit, outside);
         if (cut == doc.size()) {
             return;
         }

@@ -43,13 +43,14 @@ struct FencedBlock {
 
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block
 /// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
-/// them; and `hidden`, where given, with each line that is not blank of which renderers show
-/// nothing (a link reference definition), and its number, in order, each part's after its
-/// blocks. Lines end in
+/// them; and `outside`, where given, with each line that is not blank and no line of code, its
+/// number and what renderers show of it (nothing, for a link reference definition, or text),
+/// in order, each part's after its blocks. Lines end in
 /// LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part at a time, cut
 /// where no block can span the cut.
-void forEachFencedBlock(std::string_view doc, const std::function<void(FencedBlock&)>& visit,
-                        const std::function<void(std::string_view, int)>& hidden = {});
+void forEachFencedBlock(
+    std::string_view doc, const std::function<void(FencedBlock&)>& visit,
+    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside = {});
 
 /// The length of the fence that `line`, standing as a content line of `block` after its
 /// prefix, would close: at most three columns of indentation, then a run of the fence's

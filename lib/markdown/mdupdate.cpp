@@ -512,6 +512,57 @@ std::vector<int> unreadableBlocks(std::string_view text, const std::vector<Diges
     return unreadable;
 }
 
+// The directive lines of a document outside its code, and the lines that name its blocks: a
+// directive names the block after it, or is an error, so that nothing passes the check in
+// silence, neither a directive that renderers hide nor one they show.
+struct DirectiveLines {
+    std::vector<int> claimed; // in order
+    std::vector<std::pair<int, FencedBlock::Shown>> seen;
+    int lastText = 0; // the last line shown as text
+};
+
+void claimDirective(DirectiveLines& lines, const FencedBlock& block) {
+    int first = 0;
+    if (directiveBefore(block, first).kind != Directive::Kind::none) {
+        for (int line = first; line <= block.previousLine; ++line) {
+            lines.claimed.push_back(line);
+        }
+    }
+}
+
+// Of the lines shown as text, only one that starts its block: a line further on may be within
+// a code span.
+void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlock::Shown shown) {
+    bool text = shown == FencedBlock::Shown::text;
+    bool starts = !text || lines.lastText != number - 1;
+    lines.lastText = text ? number : lines.lastText;
+    Directive::Kind kind = starts ? readDirective(line).kind : Directive::Kind::none;
+    if (kind == Directive::Kind::read || (kind == Directive::Kind::unreadable && text)) {
+        lines.seen.emplace_back(number, shown);
+    }
+}
+
+void tellUnnamed(const DirectiveLines& lines, Updated& result) {
+    bool told = false;
+    for (auto [line, shown] : lines.seen) {
+        if (std::binary_search(lines.claimed.begin(), lines.claimed.end(), line)) {
+            continue;
+        }
+        result.errors.push_back(
+            {line, shown == FencedBlock::Shown::text
+                       ? "[//]: # (snipcut ...): renderers show it, as text (a paragraph's or a "
+                         "heading's): give it a blank line before it and its fenced block right "
+                         "after it"
+                       : "[//]: # (snipcut ...): names no fenced code block: only blank lines may "
+                         "stand between it and its block, and a block takes one directive"});
+        told = true;
+    }
+    if (told) {
+        std::stable_sort(result.errors.begin(), result.errors.end(),
+                         [](const BlockError& a, const BlockError& b) { return a.line < b.line; });
+    }
+}
+
 } // namespace
 
 Updated updateDocument(std::string_view doc, const std::string& dir, bool strict) {
@@ -519,40 +570,18 @@ Updated updateDocument(std::string_view doc, const std::string& dir, bool strict
     Cuts cuts;
     std::vector<Planned> plans;
     std::vector<Digest> blocks;
-    // A directive that renderers hide names the block after it, or is an error: nothing may
-    // pass the check in silence.
-    std::vector<int> claimed;
-    std::vector<int> hidden;
+    DirectiveLines directives;
     forEachFencedBlock(
         doc,
         [&](const FencedBlock& block) {
-            int first = 0;
-            if (directiveBefore(block, first).kind != Directive::Kind::none) {
-                for (int line = first; line <= block.previousLine; ++line) {
-                    claimed.push_back(line);
-                }
-            }
+            claimDirective(directives, block);
             planBlock(doc, block, blocks.size(), dir, cuts, strict, result, plans);
             blocks.push_back(digestOf(block, block.literal));
         },
-        [&hidden](std::string_view line, int number) {
-            if (readDirective(line).kind == Directive::Kind::read) {
-                hidden.push_back(number);
-            }
+        [&directives](std::string_view line, int number, FencedBlock::Shown shown) {
+            seeLine(directives, line, number, shown);
         });
-    bool orphans = false;
-    for (int line : hidden) {
-        if (!std::binary_search(claimed.begin(), claimed.end(), line)) {
-            result.errors.push_back(
-                {line, "[//]: # (snipcut ...): names no fenced code block: only blank lines may "
-                       "stand between it and its block, and a block takes one directive"});
-            orphans = true;
-        }
-    }
-    if (orphans) {
-        std::stable_sort(result.errors.begin(), result.errors.end(),
-                         [](const BlockError& a, const BlockError& b) { return a.line < b.line; });
-    }
+    tellUnnamed(directives, result);
     if (!result.errors.empty() || plans.empty()) {
         result.text = doc;
         return result;

@@ -243,6 +243,11 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"a directive before indented code", "\n[//]: # (snipcut a.c A B)\n\n    ```c\n    ```\n",
          orphan},
         {"a directive at the end", "\n[//]: # (snipcut a.c A B)\n", orphan},
+        {"a directive before a setext underline", "\n[//]: # (snipcut a.c A B)\n===\n", orphan},
+        {"a directive whose title does not read, named by no block",
+         "\n[//]: # (snipcut f(x).c A B)\n\ntext\n",
+         "2: [//]: # (snipcut ...): renderers show it, as text (a paragraph's or a heading's): "
+         "give it a blank line before it and its fenced block right after it"},
         {"two directives above one block",
          "\n[//a]: # (snipcut a.c A B)\n[//b]: # (snipcut a.c A B)\n```c\n```\n", orphan},
         {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
