@@ -98,6 +98,10 @@ Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view sour
     if (!unended.empty()) {
         run.warnings.push_back(std::move(unended));
     }
+    // In UTF-8 before shaping, whose columns are characters.
+    if (settings.encoding != Encoding::utf8) {
+        run.cut.text = utf8FromSingleBytes(run.cut.text, settings.encoding == Encoding::cp1252);
+    }
     run.cut = shaped(run.cut, settings.shape);
     // Every host shows nothing of an excerpt without a line, and says so.
     for (const Span& span : run.cut.spans) {

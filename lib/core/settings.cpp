@@ -7,7 +7,7 @@ namespace snipcut {
 
 namespace {
 
-constexpr std::array<Setting, 9> table{{
+constexpr std::array<Setting, 10> table{{
     {"dedent", "", SettingKind::yesNo, "no",
      "remove the indentation that each excerpt's lines share, every tab of\n"
      "its lines expanded first"},
@@ -27,7 +27,18 @@ constexpr std::array<Setting, 9> table{{
      "line once and in order (in place of firstline and lastline)"},
     {"numbers", "", SettingKind::yesNo, "yes",
      "number each line by its source line, where the host numbers lines"},
+    {"encoding", "", SettingKind::encoding, "utf-8",
+     "the source's encoding, utf-8, latin-1 or cp1252: its excerpts are\n"
+     "shown in UTF-8"},
 }};
+
+// The names of each encoding, in lower case.
+constexpr std::pair<std::string_view, Encoding> encodings[] = {
+    {"utf-8", Encoding::utf8},        {"utf8", Encoding::utf8},
+    {"latin-1", Encoding::latin1},    {"latin1", Encoding::latin1},
+    {"iso-8859-1", Encoding::latin1}, {"iso8859-1", Encoding::latin1},
+    {"cp1252", Encoding::cp1252},     {"windows-1252", Encoding::cp1252},
+};
 
 bool hasName(const Setting& setting, std::string_view name) {
     if (setting.name == name) {
@@ -94,6 +105,21 @@ std::optional<bool> readYesNo(std::string_view value) {
 
 namespace {
 
+// Reads an encoding's name, in any case, into `encoding`; answers what it takes, or "".
+std::string readEncoding(std::string_view value, Encoding& encoding) {
+    std::string lower(value);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    const auto* found = std::find_if(std::begin(encodings), std::end(encodings),
+                                     [&lower](const auto& named) { return named.first == lower; });
+    if (found == std::end(encodings)) {
+        return "utf-8, latin-1 or cp1252, not " + quoted(value);
+    }
+    encoding = found->second;
+    return "";
+}
+
 // Reads `value` for `setting` into `settings`, or a line setting's into `lines` (firstline,
 // lastline, linerange), which are read together; answers the message of a bad value, or "".
 std::string readSetting(const Setting& setting, const std::string& value, CutSettings& settings,
@@ -128,6 +154,10 @@ std::string readSetting(const Setting& setting, const std::string& value, CutSet
     case SettingKind::lines:
         lines[setting.name == "firstline" ? 0 : setting.name == "lastline" ? 1 : 2] = value;
         return "";
+    case SettingKind::encoding: {
+        std::string problem = readEncoding(value, settings.encoding);
+        return problem.empty() ? "" : named + problem;
+    }
     }
     return "";
 }
@@ -163,15 +193,33 @@ std::string readSettings(std::span<const GivenSetting> given, CutSettings& setti
     return "";
 }
 
+namespace {
+
+// How the help names a setting's value.
+std::string_view valueName(SettingKind kind) {
+    switch (kind) {
+    case SettingKind::yesNo:
+        return "=yes|no";
+    case SettingKind::tabSize:
+    case SettingKind::line:
+        return "=N";
+    case SettingKind::comment:
+        return "=TEXT";
+    case SettingKind::lines:
+        return "=RANGES";
+    case SettingKind::encoding:
+        return "=NAME";
+    }
+    return "";
+}
+
+} // namespace
+
 std::string settingsHelp(size_t column) {
     std::string text;
     for (const Setting& setting : table) {
         std::string head = "  " + std::string(setting.name);
-        head += setting.kind == SettingKind::yesNo     ? "=yes|no"
-                : setting.kind == SettingKind::tabSize ? "=N"
-                : setting.kind == SettingKind::comment ? "=TEXT"
-                : setting.kind == SettingKind::line    ? "=N"
-                                                       : "=RANGES";
+        head += valueName(setting.kind);
         if (head.size() + 2 > column) {
             head += '\n';
             head.resize(head.size() + column, ' ');

@@ -16,12 +16,16 @@
 namespace snipcut {
 
 enum class SettingKind {
-    yesNo,   // yes/true/on/1 or no/false/off/0; given without a value, yes
-    tabSize, // a number from 1 to 64
-    comment, // LEAD or "OPEN CLOSE"
-    line,    // a line number of an excerpt, from 1
-    lines,   // ranges of lines: 2-3,5,7-
+    yesNo,    // yes/true/on/1 or no/false/off/0; given without a value, yes
+    tabSize,  // a number from 1 to 64
+    comment,  // LEAD or "OPEN CLOSE"
+    line,     // a line number of an excerpt, from 1
+    lines,    // ranges of lines: 2-3,5,7-
+    encoding, // utf-8, latin-1 or cp1252, in any case
 };
+
+/// The encodings a source may be in; the excerpts are shown in UTF-8.
+enum class Encoding { utf8, latin1, cp1252 };
 
 /// One setting: the name a document writes, other names hosts write it by (apart by blanks),
 /// its kind, its value when not given ("" for none), and its help (lines apart by '\n').
@@ -57,6 +61,7 @@ struct CutSettings {
     std::string rangesGiven; // "linerange=2-3" or "firstline=2 lastline=3", for messages
     bool strict = false;
     bool numbers = true; // whether the host numbers each line by its source line
+    Encoding encoding = Encoding::utf8;
 };
 
 /// Reads `given` in order, a later one winning, over the table's defaults into `settings`;

@@ -124,6 +124,45 @@ std::int64_t firstLineNotUtf8(std::string_view text) {
     return 0;
 }
 
+namespace {
+
+// What windows-1252 makes of the bytes 0x80 to 0x9F, where Latin-1 has its C1 controls; 0 for
+// the five it leaves undefined.
+constexpr char16_t cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string utf8FromSingleBytes(std::string_view text, bool cp1252) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (char byte : text) {
+        auto c = static_cast<unsigned char>(byte);
+        char32_t code = c;
+        if (cp1252 && c >= 0x80 && c < 0xA0) {
+            code = cp1252High[c - 0x80] != 0 ? cp1252High[c - 0x80] : 0xFFFD;
+        }
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
 std::string replacedNotUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -18,6 +18,10 @@ size_t utf8Length(std::string_view bytes);
 /// The first line of `text`, counted from 1, that holds bytes that are no UTF-8; 0 for none.
 std::int64_t firstLineNotUtf8(std::string_view text);
 
+/// `text`, whose every byte is a character of Latin-1, or of windows-1252 when `cp1252`, in
+/// UTF-8; a byte that windows-1252 leaves undefined becomes U+FFFD.
+std::string utf8FromSingleBytes(std::string_view text, bool cp1252);
+
 /// `text` with each byte that is no UTF-8 replaced by U+FFFD.
 std::string replacedNotUtf8(std::string_view text);
 

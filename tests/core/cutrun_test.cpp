@@ -41,7 +41,7 @@ TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
         {{"--set", "colour=red"},
          "unknown setting 'colour': the settings are dedent, tabsize, "
          "markers, strict, comment, firstline, lastline, linerange, "
-         "numbers"},
+         "numbers, encoding"},
         {{"--linerange=3-1"}, "linerange=3-1: '3-1' runs backwards"},
         {{"--set"}, "option --set needs a value"},
         // An offer that is no setting is another's; one that is, is read as --set reads it,
@@ -89,6 +89,12 @@ TEST(FinishRun, FailsWarnsOrShapes) {
           "marker lines"},
          "x\n"},
         {"x\n", {}, "", {}, ""},
+        // A source in another encoding is shown in UTF-8, dedented by its characters.
+        {"# A\n \xe9t\xe9\n  \x80\n# B\n",
+         {"--set", "encoding=cp1252", "--dedent", "--no-markers"},
+         "",
+         {},
+         "\xc3\xa9t\xc3\xa9\n \xe2\x82\xac\n"},
         {two,
          {"--set", "linerange=2"},
          "",

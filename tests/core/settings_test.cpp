@@ -96,12 +96,14 @@ TEST(Settings, ValuesAndTheirMessages) {
         {{"firstline=5", "lastline=2"}, "firstline=5 comes after lastline=2: they keep no line"},
         {{"linerange=x"}, "linerange=x: 'x' is no range of lines"},
         {{"lastline=0"}, "lastline=0 is not a line number"},
+        {{"encoding=Latin-1"}, ""},
+        {{"encoding=ebcdic"}, "encoding takes utf-8, latin-1 or cp1252, not 'ebcdic'"},
         {{"dednet=yes"},
          "unknown setting 'dednet': the settings are dedent, tabsize, markers, "
-         "strict, comment, firstline, lastline, linerange, numbers"},
+         "strict, comment, firstline, lastline, linerange, numbers, encoding"},
         {{"--help"},
          "unknown setting '--help': the settings are dedent, tabsize, markers, "
-         "strict, comment, firstline, lastline, linerange, numbers"},
+         "strict, comment, firstline, lastline, linerange, numbers, encoding"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words.front());

@@ -134,3 +134,28 @@ TEST(TrimSpace, EachByteOfEachWideSpaceHasExactEdges) {
 }
 
 } // namespace
+
+namespace {
+
+// Latin-1 is the first 256 code points; windows-1252 differs from it in 0x80 to 0x9F only,
+// where five bytes are undefined.
+TEST(Utf8FromSingleBytes, Latin1AndWindows1252) {
+    struct Row {
+        std::string bytes;
+        bool cp1252;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"a\t~", false, "a\t~"},
+        {"\xe9\xff\xa0", false, "\xc3\xa9\xc3\xbf\xc2\xa0"},
+        {"\x80\x9f", false, "\xc2\x80\xc2\x9f"},
+        {"\x80\x8a\x9f\xe9", true, "\xe2\x82\xac\xc5\xa0\xc5\xb8\xc3\xa9"},
+        {"\x81\x8d\x8f\x90\x9d", true,
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(shown(snipcut::utf8FromSingleBytes(row.bytes, row.cp1252)), shown(row.utf8));
+    }
+}
+
+} // namespace

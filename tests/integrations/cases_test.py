@@ -349,7 +349,7 @@ def cannot(host, case):
         return "a key that is no setting is listings'"
     if host == "latex" and case.setting("numbers") is not None:
         return "numbers is listings' own key"
-    if host == "latex" and case.source in ("bytes.c", "latin1.c"):
+    if host == "latex" and case.source in ("bytes.c", "latin1.c") and not case.error:
         return "listings in pdfTeX reads bytes, not UTF-8"
     return None
 

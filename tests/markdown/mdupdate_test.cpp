@@ -261,7 +261,8 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "1: no excerpt between # X and # Y in a.py"},
         {"an unknown word in the directive line", "\n[//]: # (snipcut a.c A B indent)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A B indent): unknown setting 'indent': the settings are dedent, "
-         "tabsize, markers, strict, comment, firstline, lastline, linerange, numbers"},
+         "tabsize, markers, strict, comment, firstline, lastline, linerange, numbers, "
+         "encoding"},
         {"a switch spelt as no switch is", "```c snipcut=\"a.c A B\" dedent=maybe\n```\n",
          "1: snipcut=\"a.c A B\": dedent takes yes or no (true or false, on or off, 1 or 0), not "
          "'maybe'"},
