@@ -114,15 +114,6 @@ void appendString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// The length of the first `lines` lines of `text`.
-size_t linesLength(std::string_view text, std::int64_t lines) {
-    size_t length = 0;
-    for (std::int64_t line = 0; line < lines; ++line) {
-        length = text.find('\n', length) + 1;
-    }
-    return length;
-}
-
 } // namespace
 
 std::string failedJson(std::string_view message) {
@@ -167,39 +158,28 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
         out += "]";
     }
     out += ", \"excerpts\": [";
+    const std::vector<std::string_view> texts = partTexts(cut, run.parts);
     std::string_view rest = cut.text;
-    std::int64_t at = 1; // the excerpt's first line in the text
-    size_t part = 0;     // the parts come in the order of their excerpts
+    size_t part = 0; // the parts come in the order of their excerpts
     for (size_t i = 0; i < cut.spans.size(); ++i) {
         const Span& span = cut.spans[i];
         const size_t length = linesLength(rest, span.lines);
-        const std::string_view text = rest.substr(0, length);
         out += i == 0 ? "" : ", ";
         out += "{\"line\": " + std::to_string(span.line) +
                ", \"lines\": " + std::to_string(span.lines) +
                ", \"closed\": " + (span.closed ? "true" : "false") + ", \"text\": ";
-        appendString(out, text);
+        appendString(out, rest.substr(0, length));
         out += ", \"parts\": [";
-        // Parts lie in order in their excerpt: one walk over its lines finds them all.
-        std::int64_t line = 1;
-        size_t from = 0;
         for (const char* comma = ""; part < run.parts.spans.size() && run.parts.excerpt[part] == i;
              ++part, comma = ", ") {
-            const Span& shown = run.parts.spans[part];
-            std::int64_t first = run.parts.first[part] - at + 1;
-            from += linesLength(text.substr(from), first - line);
-            size_t partLength = linesLength(text.substr(from), shown.lines);
             out += comma;
-            out += "{\"line\": " + std::to_string(shown.line) +
-                   ", \"lines\": " + std::to_string(shown.lines) + ", \"text\": ";
-            appendString(out, text.substr(from, partLength));
+            out += "{\"line\": " + std::to_string(run.parts.spans[part].line) +
+                   ", \"lines\": " + std::to_string(run.parts.spans[part].lines) + ", \"text\": ";
+            appendString(out, texts[part]);
             out += "}";
-            from += partLength;
-            line = first + shown.lines;
         }
         out += "]}";
         rest.remove_prefix(length);
-        at += span.lines;
     }
     return out + "]}\n";
 }

@@ -1,5 +1,7 @@
 #include "ranges.hpp"
 
+#include "text.hpp"
+
 #include <algorithm>
 #include <charconv>
 
@@ -121,6 +123,21 @@ Parts keptParts(const Excerpts& cut, std::span<const LineRange> ranges) {
         at += span.lines;
     }
     return parts;
+}
+
+std::vector<std::string_view> partTexts(const Excerpts& cut, const Parts& parts) {
+    std::vector<std::string_view> texts;
+    texts.reserve(parts.spans.size());
+    std::string_view rest = cut.text;
+    std::int64_t line = 1; // of `rest` in the text
+    for (size_t i = 0; i < parts.spans.size(); ++i) {
+        rest.remove_prefix(linesLength(rest, parts.first[i] - line));
+        size_t length = linesLength(rest, parts.spans[i].lines);
+        texts.push_back(rest.substr(0, length));
+        rest.remove_prefix(length);
+        line = parts.first[i] + parts.spans[i].lines;
+    }
+    return texts;
 }
 
 std::string rangesProblem(const Excerpts& cut, const Parts& parts,

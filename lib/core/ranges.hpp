@@ -42,6 +42,10 @@ struct Parts {
 };
 Parts keptParts(const Excerpts& cut, std::span<const LineRange> ranges);
 
+/// The text of each of `parts` of `cut`, in order: views into `cut.text`, each line with its
+/// line feed.
+std::vector<std::string_view> partTexts(const Excerpts& cut, const Parts& parts);
+
 /// Why ranges given as `given` (rangesText) keep too little of `cut`, whose parts are `parts`,
 /// cut out of `source`: a range past the end of every excerpt, or an excerpt of which no line
 /// is kept; "" when each range and each excerpt shows a line, or no range was given.

@@ -83,6 +83,14 @@ std::string_view trimSpace(std::string_view s) {
     return s;
 }
 
+size_t linesLength(std::string_view text, std::int64_t lines) {
+    size_t length = 0;
+    for (std::int64_t line = 0; line < lines; ++line) {
+        length = text.find('\n', length) + 1;
+    }
+    return length;
+}
+
 size_t utf8Length(std::string_view bytes) {
     unsigned char lead = byteAt(bytes, 0);
     size_t length = lead < 0x80                    ? 1

@@ -11,6 +11,9 @@ namespace snipcut {
 /// count as characters that are no white space, so trimming stops at them.
 std::string_view trimSpace(std::string_view s);
 
+/// The length of the first `lines` lines of `text`, each ended by a line feed.
+size_t linesLength(std::string_view text, std::int64_t lines);
+
 /// The length of the well-formed UTF-8 sequence (RFC 3629) that `bytes`, not empty, starts
 /// with, or 0.
 size_t utf8Length(std::string_view bytes);

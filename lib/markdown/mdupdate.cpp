@@ -318,17 +318,8 @@ std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::str
 // The lines of `run` that its parts keep, in order.
 std::string keptText(const Run& run) {
     std::string text;
-    std::string_view rest = run.cut.text;
-    std::int64_t line = 1; // of `rest` in the text
-    for (size_t i = 0; i < run.parts.spans.size(); ++i) {
-        for (; line < run.parts.first[i]; ++line) {
-            rest.remove_prefix(rest.find('\n') + 1);
-        }
-        for (std::int64_t kept = 0; kept < run.parts.spans[i].lines; ++kept, ++line) {
-            size_t length = rest.find('\n') + 1;
-            text.append(rest.substr(0, length));
-            rest.remove_prefix(length);
-        }
+    for (std::string_view part : partTexts(run.cut, run.parts)) {
+        text.append(part);
     }
     return text;
 }
