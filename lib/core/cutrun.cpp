@@ -21,7 +21,39 @@ std::int64_t sourceLineNotUtf8(const Excerpts& cut) {
     return 0;
 }
 
+// How the help names a setting's value.
+std::string_view valueName(SettingKind kind) {
+    switch (kind) {
+    case SettingKind::yesNo:
+        return "=yes|no";
+    case SettingKind::tabSize:
+    case SettingKind::line:
+        return "=N";
+    case SettingKind::comment:
+        return "=TEXT";
+    case SettingKind::lines:
+        return "=RANGES";
+    case SettingKind::encoding:
+        return "=NAME";
+    }
+    return "";
+}
+
 } // namespace
+
+std::string settingsHelp(size_t column) {
+    std::string text;
+    for (const Setting& setting : settingTable()) {
+        std::string help(setting.help);
+        if (!setting.fallback.empty()) {
+            help += " (" + std::string(setting.fallback) + ")";
+        }
+        std::string head(setting.name);
+        head += valueName(setting.kind);
+        text += helpEntry(head, help, column);
+    }
+    return text;
+}
 
 std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given) {
     return {{

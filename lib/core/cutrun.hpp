@@ -49,6 +49,9 @@ constexpr size_t cutOptionCount = 11;
 /// --firstline, --lastline, --linerange and --strict, setting `given`.
 std::array<LongOption, cutOptionCount> cutOptionTable(CutGiven& given);
 
+/// The table of settings as a help text: a setting a line or more, its text from `column` on.
+std::string settingsHelp(size_t column);
+
 /// Reads `given` into `options`; answers the message of a bad setting, or "".
 std::string readCutOptions(const CutGiven& given, CutOptions& options);
 

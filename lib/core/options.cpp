@@ -135,29 +135,34 @@ LongParse parseLongOptions(std::span<const std::string> args, std::span<const Lo
     return parse;
 }
 
+std::string helpEntry(std::string_view head, std::string_view help, size_t column) {
+    std::string text = "  ";
+    text += head;
+    if (text.size() + 2 > column) {
+        text += '\n';
+        text.resize(text.size() + column, ' ');
+    } else {
+        text.resize(column, ' ');
+    }
+    for (size_t at = help.find('\n'); at != std::string_view::npos; at = help.find('\n')) {
+        text += help.substr(0, at + 1);
+        text.append(column, ' ');
+        help.remove_prefix(at + 1);
+    }
+    text += help;
+    text += '\n';
+    return text;
+}
+
 std::string longOptionsHelp(std::span<const LongOption> table, size_t column) {
     std::string text;
     for (const LongOption& option : table) {
-        std::string head = "  " + std::string(option.name);
+        std::string head(option.name);
         if (!option.valueName.empty()) {
             head += ' ';
             head += option.valueName;
         }
-        if (head.size() + 2 > column) {
-            head += '\n';
-            head.resize(head.size() + column, ' ');
-        } else {
-            head.resize(column, ' ');
-        }
-        text += head;
-        std::string_view help = option.help;
-        for (size_t at = help.find('\n'); at != std::string_view::npos; at = help.find('\n')) {
-            text += help.substr(0, at + 1);
-            text.append(column, ' ');
-            help.remove_prefix(at + 1);
-        }
-        text += help;
-        text += '\n';
+        text += helpEntry(head, option.help, column);
     }
     return text;
 }

@@ -54,6 +54,11 @@ struct LongParse {
 /// word; "-h" stands for "--help" where the table has it.
 LongParse parseLongOptions(std::span<const std::string> args, std::span<const LongOption> table);
 
+/// One entry of a help listing: `head` after two blanks, then `help` (lines apart by '\n')
+/// from `column` on, each of its lines; a head too wide for that has its text on the lines
+/// below. Ends in a line feed.
+std::string helpEntry(std::string_view head, std::string_view help, size_t column);
+
 /// The table's help: an entry a line (or more), its text from `column` on; an entry too wide
 /// for that has its text on the lines below.
 std::string longOptionsHelp(std::span<const LongOption> table, size_t column);

@@ -91,6 +91,10 @@ GivenSetting settingWord(std::string_view word) {
     return {std::string(word.substr(0, equals)), std::string(word.substr(equals + 1))};
 }
 
+namespace {
+
+// true or false for a switch's value as written ("" is yes: the switch given alone), or
+// nothing for any other text.
 std::optional<bool> readYesNo(std::string_view value) {
     constexpr std::string_view yes[] = {"", "yes", "true", "on", "1"};
     constexpr std::string_view no[] = {"no", "false", "off", "0"};
@@ -102,8 +106,6 @@ std::optional<bool> readYesNo(std::string_view value) {
     }
     return std::nullopt;
 }
-
-namespace {
 
 // Reads an encoding's name, in any case, into `encoding`; answers what it takes, or "".
 std::string readEncoding(std::string_view value, Encoding& encoding) {
@@ -191,52 +193,6 @@ std::string readSettings(std::span<const GivenSetting> given, CutSettings& setti
     }
     settings.rangesGiven = rangesText(lines[0], lines[1], lines[2]);
     return "";
-}
-
-namespace {
-
-// How the help names a setting's value.
-std::string_view valueName(SettingKind kind) {
-    switch (kind) {
-    case SettingKind::yesNo:
-        return "=yes|no";
-    case SettingKind::tabSize:
-    case SettingKind::line:
-        return "=N";
-    case SettingKind::comment:
-        return "=TEXT";
-    case SettingKind::lines:
-        return "=RANGES";
-    case SettingKind::encoding:
-        return "=NAME";
-    }
-    return "";
-}
-
-} // namespace
-
-std::string settingsHelp(size_t column) {
-    std::string text;
-    for (const Setting& setting : table) {
-        std::string head = "  " + std::string(setting.name);
-        head += valueName(setting.kind);
-        if (head.size() + 2 > column) {
-            head += '\n';
-            head.resize(head.size() + column, ' ');
-        } else {
-            head.resize(column, ' ');
-        }
-        std::string help(setting.help);
-        if (!setting.fallback.empty()) {
-            help += " (" + std::string(setting.fallback) + ")";
-        }
-        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at)) {
-            help.insert(at + 1, column, ' ');
-            at += column + 1;
-        }
-        text += head + help + "\n";
-    }
-    return text;
 }
 
 } // namespace snipcut

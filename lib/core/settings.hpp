@@ -68,11 +68,4 @@ struct CutSettings {
 /// answers the first bad one's message, naming the setting and the value, or "".
 std::string readSettings(std::span<const GivenSetting> given, CutSettings& settings);
 
-/// true or false for a switch's value as written ("" is yes: the switch given alone), or
-/// nothing for any other text.
-std::optional<bool> readYesNo(std::string_view value);
-
-/// The table as a help text: a setting a line or more, its text from `column` on.
-std::string settingsHelp(size_t column);
-
 } // namespace snipcut
