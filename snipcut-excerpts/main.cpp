@@ -146,6 +146,11 @@ int print(std::string_view text) {
     return 0;
 }
 
+// A failure as a client reads its answers: JSON where it asked for JSON, an index otherwise.
+std::string failedAnswer(const Printed& printed, std::string_view message) {
+    return printed.jsonFailure ? failedJson(message) : failedIndex(message);
+}
+
 int usageError(const std::string& message) {
     say(STDERR_FILENO, "snipcut-excerpts: " + message + "\nTry 'snipcut-excerpts --help'.\n");
     return 2;
@@ -378,7 +383,7 @@ void handleRequest(const std::vector<std::string>& words, const std::string& dir
                           : args.exit >= 0 ? "a request cannot ask for --help or --version"
                                            : "";
     if (!problem.empty()) {
-        say(STDOUT_FILENO, args.printed.jsonFailure ? failedJson(problem) : failedIndex(problem));
+        say(STDOUT_FILENO, failedAnswer(args.printed, problem));
         return;
     }
     std::string& dir = args.mode == Mode::tidy ? args.root : args.into;
@@ -415,8 +420,7 @@ int main(int argc, char** argv) {
     if (!args.usageProblem.empty()) {
         // A host reads its answer where it reads every answer: a bad setting is one too.
         if (args.badSetting && (args.printed.index || args.printed.jsonFailure)) {
-            print(args.printed.index ? failedIndex(args.usageProblem)
-                                     : failedJson(args.usageProblem));
+            print(failedAnswer(args.printed, args.usageProblem));
         }
         return usageError(args.usageProblem);
     }

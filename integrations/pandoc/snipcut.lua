@@ -140,19 +140,16 @@ local function findPlaces(blocks)
   if #inputs == 0 then
     inputs = { '-' }
   end
-  local texts = {}
+  local texts, stdin = {}, false
   for i, name in ipairs(inputs) do
     texts[i] = name ~= '-' and (read(name) or '') or false
+    stdin = stdin or name == '-'
   end
   -- Every reader that makes the document's blocks must split them between the files alike:
   -- two that split them otherwise cannot tell which file holds a block. (Standard input takes
   -- whatever the files do not hold, with any reader: there the first one tells.)
   local byFile, why = nil, 'no reader that the filter knows reads the inputs into the blocks '
     .. 'Pandoc made'
-  local stdin = false
-  for _, text in ipairs(texts) do
-    stdin = stdin or text == false
-  end
   for _, reader in ipairs(readers) do
     local found = valuesByFile(blocks, texts, reader)
     -- One file, or standard input: the first reader that makes the blocks tells.
@@ -316,7 +313,6 @@ local function where(block, at)
   end
   return name
 end
-
 
 -- What a block asks to cut: the program's words for it, and what its excerpts need; or nil
 -- once its failure is told.
