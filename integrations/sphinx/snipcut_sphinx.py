@@ -99,8 +99,11 @@ class SnipcutDirective(SphinxDirective):
     )
     own = ("language", "caption", "name", "class", "emphasize-lines", "linenos", "no-linenos")
 
-    def fail(self, message):
+    def warn(self, message):
         logger.warning("snipcut: %s", message, location=(self.env.docname, self.lineno))
+
+    def fail(self, message):
+        self.warn(message)
         return []
 
     def run(self):
@@ -125,18 +128,8 @@ class SnipcutDirective(SphinxDirective):
         self.env.note_dependency(answer["source"])
         path = os.path.relpath(answer["source"], base)
         for warning in answer["warnings"]:
-            logger.warning("snipcut: %s", warning, location=(self.env.docname, self.lineno))
-        shownLines = set()
-        for excerpt in answer["excerpts"]:
-            for part in excerpt["parts"]:
-                shownLines.update(range(part["line"], part["line"] + part["lines"]))
-        if emphasized - shownLines:
-            unshown = ", ".join(str(n) for n in sorted(emphasized - shownLines))
-            logger.warning(
-                "snipcut: emphasize-lines: %s: not shown (the lines are the source's)" % unshown,
-                location=(self.env.docname, self.lineno),
-            )
-        blocks = []
+            self.warn(warning)
+        blocks, unshown = [], set(emphasized)
         for excerpt in answer["excerpts"]:
             for part in excerpt["parts"]:
                 text = part["text"][:-1] if part["text"].endswith("\n") else part["text"]
@@ -146,12 +139,16 @@ class SnipcutDirective(SphinxDirective):
                 block["classes"] += self.options.get("class", [])
                 first = part["line"]
                 shown = range(first, first + part["lines"])
+                unshown.difference_update(shown)
                 block["highlight_args"] = {
                     "linenostart": first,
                     "hl_lines": [n - first + 1 for n in shown if n in emphasized],
                 }
                 self.set_source_info(block)
                 blocks.append(block)
+        if unshown:
+            lines = ", ".join(str(n) for n in sorted(unshown))
+            self.warn("emphasize-lines: %s: not shown (the lines are the source's)" % lines)
         if not blocks:
             return []
         first = blocks[0]
