@@ -375,9 +375,8 @@ def check(host, case, shown, said, reference):
         return problems
     numbered = case.setting("numbers") not in ("no", "false", "off", "0")
     expected = [(line if numbered else None, count) for line, count in case.blocks]
-    if [(line, count) for (line, _), (_, count) in zip(blocks, case.blocks)] != [
-        (line, count) for line, count in expected
-    ] or len(blocks) != len(case.blocks):
+    # The engine's blocks as the table writes them: each one's first line and its count.
+    if [(line, text.count("\n")) for line, text in blocks] != expected:
         problems.append("the engine shows %r, not %r" % (blocks, expected))
     if host == "snipcut-md":
         blocks = [(None, "".join(text for _, text in blocks))]
