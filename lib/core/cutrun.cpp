@@ -26,6 +26,8 @@ std::string_view valueName(SettingKind kind) {
     switch (kind) {
     case SettingKind::yesNo:
         return "=yes|no";
+    case SettingKind::dedent:
+        return "=yes|no|N";
     case SettingKind::tabSize:
     case SettingKind::line:
         return "=N";
@@ -133,6 +135,12 @@ Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view sour
     // In UTF-8 before shaping, whose columns are characters.
     if (settings.encoding != Encoding::utf8) {
         run.cut.text = utf8FromSingleBytes(run.cut.text, settings.encoding == Encoding::cp1252);
+    }
+    if (std::int64_t line = lineShortOfDedent(run.cut, settings.shape); line > 0) {
+        run.warnings.push_back(
+            std::string(source) + ":" + std::to_string(line) +
+            ": indented less than the columns of dedent=" + std::to_string(settings.shape.dedent) +
+            ": only its blanks are removed");
     }
     run.cut = shaped(run.cut, settings.shape);
     // Every host shows nothing of an excerpt without a line, and says so.

@@ -89,8 +89,8 @@ int indentOf(std::string_view line, int tabSize) {
     return -1;
 }
 
-// The line with its tabs expanded and its first `drop` columns gone. Columns are counted in
-// characters: a UTF-8 continuation byte takes none.
+// The line with its tabs expanded and as many of its first `drop` columns gone as are blanks.
+// Columns are counted in characters: a UTF-8 continuation byte takes none.
 std::string dedented(std::string_view line, int drop, int tabSize) {
     std::string out;
     int column = 0;
@@ -103,6 +103,10 @@ std::string dedented(std::string_view line, int drop, int tabSize) {
                 }
             }
             continue;
+        }
+        if (c != ' ') {
+            // The text keeps its place however many columns were asked for.
+            drop = std::min(drop, column);
         }
         if (column >= drop) {
             out.push_back(c);
@@ -137,7 +141,37 @@ int sharedIndent(std::span<const std::string_view> lines, int tabSize) {
     return std::max(shared, 0);
 }
 
+// The lines of a span that `shape` shows, within `lines`.
+std::span<const std::string_view> shownLines(const std::vector<std::string_view>& lines,
+                                             const Span& span, Shape shape) {
+    size_t first = 0;
+    size_t last = lines.size();
+    if (!shape.markers) {
+        first = std::min<size_t>(1, last);
+        last = span.closed ? std::max(first, last - 1) : last;
+    }
+    return {lines.data() + first, last - first};
+}
+
 } // namespace
+
+std::int64_t lineShortOfDedent(const Excerpts& cut, Shape shape) {
+    if (shape.dedent <= 0) {
+        return 0;
+    }
+    std::string_view rest = cut.text;
+    for (const Span& span : cut.spans) {
+        std::vector<std::string_view> lines = takeLines(rest, span.lines);
+        std::span<const std::string_view> shown = shownLines(lines, span, shape);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (int indent = indentOf(shown[i], shape.tabSize);
+                indent >= 0 && indent < shape.dedent) {
+                return span.line + (shown.data() - lines.data()) + static_cast<std::int64_t>(i);
+            }
+        }
+    }
+    return 0;
+}
 
 Excerpts shaped(const Excerpts& cut, Shape shape) {
     Excerpts out;
@@ -146,20 +180,14 @@ Excerpts shaped(const Excerpts& cut, Shape shape) {
     std::string_view rest = cut.text;
     for (const Span& span : cut.spans) {
         std::vector<std::string_view> lines = takeLines(rest, span.lines);
+        std::span<const std::string_view> shown = shownLines(lines, span, shape);
         Span kept = span;
-        size_t first = 0;
-        size_t last = lines.size();
-        if (!shape.markers) {
-            first = std::min<size_t>(1, last);
-            last = span.closed ? std::max(first, last - 1) : last;
-            kept.line += static_cast<std::int64_t>(first);
-        }
-        kept.lines = static_cast<std::int64_t>(last - first);
-        std::span<const std::string_view> shown(lines.data() + first, last - first);
-        int drop = shape.dedent ? sharedIndent(shown, shape.tabSize) : 0;
+        kept.line += shown.data() - lines.data();
+        kept.lines = static_cast<std::int64_t>(shown.size());
+        int drop = shape.dedent == dedentShared ? sharedIndent(shown, shape.tabSize) : shape.dedent;
         for (std::string_view line : shown) {
             // Tabs are expanded whenever dedent is asked for, whatever indentation is shared.
-            out.text += shape.dedent ? dedented(line, drop, shape.tabSize) : std::string(line);
+            out.text += shape.dedent != 0 ? dedented(line, drop, shape.tabSize) : std::string(line);
             out.text += '\n';
         }
         out.spans.push_back(kept);

@@ -53,16 +53,24 @@ std::string noExcerpt(std::string_view source, std::string_view startMarker,
 /// How a listing shows each excerpt.
 struct Shape {
     bool markers = true; // keep its "// ..." lines
-    bool dedent = false; // remove the indentation its lines share
+    int dedent = 0;      // the columns of indentation to remove, or dedentShared
     int tabSize = 8;     // the tab stops a dedent expands tabs to, so that alignment stays
 };
+
+/// A dedent of the indentation that an excerpt's lines share, however deep.
+constexpr int dedentShared = -1;
+
+/// The source line of the first line that `shape` shows of `cut` with more than blanks and less
+/// indentation than its dedent of a number of columns removes; 0 for none.
+std::int64_t lineShortOfDedent(const Excerpts& cut, Shape shape);
 
 /// Reads a tab size, a number from 1 to 64, into `size`; answers "" or what it takes, "a number
 /// from 1 to 64, not 'VALUE'".
 std::string readTabSize(std::string_view value, int& size);
 
 /// `cut` shaped excerpt by excerpt: without the marker lines it does not keep (a span's `line`
-/// then names its first kept line), dedented. `lineno` stays snipcut's.
+/// then names its first kept line), dedented. A dedent removes blanks alone: a line with less
+/// indentation keeps its text. `lineno` stays snipcut's.
 Excerpts shaped(const Excerpts& cut, Shape shape);
 
 } // namespace snipcut

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace snipcut {
 
 namespace {
 
 constexpr std::array<Setting, 10> table{{
-    {"dedent", "", SettingKind::yesNo, "no",
-     "remove the indentation that each excerpt's lines share, every tab of\n"
-     "its lines expanded first"},
+    {"dedent", "", SettingKind::dedent, "no",
+     "yes: remove the indentation that each excerpt's lines share; N: remove\n"
+     "N columns of blanks from each line (1 and 0 are numbers here); every\n"
+     "tab of its lines is expanded first"},
     {"tabsize", "tab-size tab-width", SettingKind::tabSize, "8",
      "the tab stops that dedent expands tabs to; also written tab-size or\n"
      "tab-width"},
@@ -107,6 +109,24 @@ std::optional<bool> readYesNo(std::string_view value) {
     return std::nullopt;
 }
 
+// Reads a dedent into `dedent`: a number of columns, or a switch's words; 1 and 0 are numbers
+// here, as in Sphinx's literalinclude. Answers what it takes, or "".
+std::string readDedent(std::string_view value, int& dedent) {
+    int columns = 0;
+    auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), columns);
+    if (!value.empty() && err == std::errc() && end == value.data() + value.size() &&
+        columns >= 0) {
+        dedent = columns;
+        return "";
+    }
+    std::optional<bool> yes = readYesNo(value);
+    if (!yes) {
+        return "a number of columns, or yes or no (true or false, on or off), not " + quoted(value);
+    }
+    dedent = *yes ? dedentShared : 0;
+    return "";
+}
+
 // Reads an encoding's name, in any case, into `encoding`; answers what it takes, or "".
 std::string readEncoding(std::string_view value, Encoding& encoding) {
     std::string lower(value);
@@ -133,12 +153,15 @@ std::string readSetting(const Setting& setting, const std::string& value, CutSet
         if (!yes) {
             return named + "yes or no (true or false, on or off, 1 or 0), not " + quoted(value);
         }
-        bool* flag = setting.name == "dedent"    ? &settings.shape.dedent
-                     : setting.name == "markers" ? &settings.shape.markers
-                     : setting.name == "strict"  ? &settings.strict
-                                                 : &settings.numbers;
+        bool* flag = setting.name == "markers"  ? &settings.shape.markers
+                     : setting.name == "strict" ? &settings.strict
+                                                : &settings.numbers;
         *flag = *yes;
         return "";
+    }
+    case SettingKind::dedent: {
+        std::string problem = readDedent(value, settings.shape.dedent);
+        return problem.empty() ? "" : named + problem;
     }
     case SettingKind::tabSize: {
         std::string problem = readTabSize(value, settings.shape.tabSize);

@@ -17,6 +17,7 @@ namespace snipcut {
 
 enum class SettingKind {
     yesNo,    // yes/true/on/1 or no/false/off/0; given without a value, yes
+    dedent,   // a number of columns, or yes/true/on (the shared indentation) or no/false/off
     tabSize,  // a number from 1 to 64
     comment,  // LEAD or "OPEN CLOSE"
     line,     // a line number of an excerpt, from 1

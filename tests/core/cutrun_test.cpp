@@ -26,18 +26,22 @@ TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
     struct Row {
         std::vector<std::string> words;
         std::string problem;
-        bool dedent = false, markers = true;
+        int dedent = 0;
+        bool markers = true;
         int tabSize = 8;
     };
+    const int shared = snipcut::dedentShared;
     const Row rows[] = {
         {{}, ""},
-        {{"--dedent", "--tab-size=4", "--no-markers"}, "", true, false, 4},
-        {{"--set", "dedent", "--set=tabsize=4", "--set", "markers=off"}, "", true, false, 4},
-        {{"--dedent", "--set", "dedent=no"}, "", false},
-        {{"--no-markers", "--set", "markers=yes"}, "", false, true},
+        {{"--dedent", "--tab-size=4", "--no-markers"}, "", shared, false, 4},
+        {{"--set", "dedent", "--set=tabsize=4", "--set", "markers=off"}, "", shared, false, 4},
+        {{"--dedent", "--set", "dedent=no"}, "", 0},
+        {{"--set", "dedent=3"}, "", 3},
+        {{"--no-markers", "--set", "markers=yes"}, "", 0, true},
         {{"--tab-size=0"}, "tabsize takes a number from 1 to 64, not '0'"},
         {{"--set", "dedent=maybe"},
-         "dedent takes yes or no (true or false, on or off, 1 or 0), not 'maybe'"},
+         "dedent takes a number of columns, or yes or no (true or false, on or off), not "
+         "'maybe'"},
         {{"--set", "colour=red"},
          "unknown setting 'colour': the settings are dedent, tabsize, "
          "markers, strict, comment, firstline, lastline, linerange, "
@@ -46,7 +50,7 @@ TEST(CutOptions, OlderOptionsAndSetAreOneReading) {
         {{"--set"}, "option --set needs a value"},
         // An offer that is no setting is another's; one that is, is read as --set reads it,
         // after every --set.
-        {{"--offer", "style=x", "--offer", "dedent", "--set", "dedent=no"}, "", true},
+        {{"--offer", "style=x", "--offer", "dedent", "--set", "dedent=no"}, "", shared},
         {{"--offer", "markers=maybe"},
          "markers takes yes or no (true or false, on or off, 1 or 0), not 'maybe'"},
     };
@@ -95,6 +99,12 @@ TEST(FinishRun, FailsWarnsOrShapes) {
          "",
          {},
          "\xc3\xa9t\xc3\xa9\n \xe2\x82\xac\n"},
+        {open,
+         {"--set", "dedent=6", "--no-markers"},
+         "",
+         {unended, "a.py:3: indented less than the columns of dedent=6: only its blanks are "
+                   "removed"},
+         "y\nz\n"},
         {two,
          {"--set", "linerange=2"},
          "",

@@ -63,9 +63,10 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
         std::string text;
         std::vector<Span> spans;
     };
-    const snipcut::Shape inner{false, false, 8};
-    const snipcut::Shape dedent{true, true, 8};
-    const snipcut::Shape both{false, true, 8};
+    const int shared = snipcut::dedentShared;
+    const snipcut::Shape inner{false, 0, 8};
+    const snipcut::Shape dedent{true, shared, 8};
+    const snipcut::Shape both{false, shared, 8};
     const Row rows[] = {
         {"as cut", "  // B\n  x\n  // E\n", {}, "  // ...\n  x\n  // ...\n", {{1, 3, true}}},
         {"no markers", "a\n// B\nx\ny\n// E\n", inner, "x\ny\n", {{3, 2, true}}},
@@ -92,7 +93,7 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
          {{2, 2, true}}},
         {"a tab size of four",
          "\t// B\n\t\tx\n\t// E\n",
-         {true, true, 4},
+         {true, shared, 4},
          "// ...\n    x\n// ...\n",
          {{1, 3, true}}},
         {"blank lines take no part and lose what they can",
@@ -110,6 +111,22 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
          dedent,
          "// ...\n        x\n// ...\n",
          {{1, 3, true}}},
+        // A number of columns, as literalinclude's: more than shared, and never text.
+        {"two columns of four",
+         "    // B\n    x\n      y\n    // E\n",
+         {true, 2, 8},
+         "  // ...\n  x\n    y\n  // ...\n",
+         {{1, 4, true}}},
+        {"more columns than a line's blanks leave its text",
+         "  // B\n    x\n y\n\tz\n\n  // E\n",
+         {false, 4, 4},
+         "x\ny\nz\n\n",
+         {{2, 4, true}}},
+        {"a tab split by the columns removed",
+         "// B\n\tx\n// E\n",
+         {false, 3, 8},
+         "     x\n",
+         {{2, 1, true}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -118,6 +135,22 @@ TEST(Shaped, LeavesOutMarkersAndDedents) {
         EXPECT_EQ(shown(out.text), shown(row.text));
         EXPECT_EQ(out.spans, row.spans);
         EXPECT_EQ(out.lineno, cut.lineno);
+    }
+}
+
+// The first shown line that a dedent of a number of columns cannot take them all from.
+TEST(Shaped, FindsTheLineShortOfADedent) {
+    const std::string source = "// B\n    a\n\n  b\n// E\n// B\n c\n// E\n";
+    const Excerpts cut = cutExcerpts(source, "B", "E");
+    const std::pair<snipcut::Shape, std::int64_t> rows[] = {
+        {{false, 2, 8}, 7},                    // the blank line and the markers take no part
+        {{false, 3, 8}, 4}, {{true, 1, 8}, 1}, // a shown marker line counts
+        {{false, 1, 8}, 0}, {{false, snipcut::dedentShared, 8}, 0},
+        {{false, 0, 8}, 0},
+    };
+    for (const auto& [shape, line] : rows) {
+        SCOPED_TRACE(shape.dedent);
+        EXPECT_EQ(snipcut::lineShortOfDedent(cut, shape), line);
     }
 }
 

@@ -22,13 +22,10 @@ CutSettings readAll(const std::vector<std::string>& words, std::string& problem)
 
 // Every switch takes the same eight words and its name alone, and nothing else.
 TEST(Settings, EverySwitchTakesTheSameSpellings) {
-    for (const char* name : {"dedent", "markers", "strict", "numbers"}) {
+    for (const char* name : {"markers", "strict", "numbers"}) {
         auto value = [name](const CutSettings& s) {
             std::string_view n = name;
-            return n == "dedent"    ? s.shape.dedent
-                   : n == "markers" ? s.shape.markers
-                   : n == "strict"  ? s.strict
-                                    : s.numbers;
+            return n == "markers" ? s.shape.markers : n == "strict" ? s.strict : s.numbers;
         };
         const std::pair<std::string, bool> rows[] = {
             {"", true},  {"=yes", true}, {"=true", true},   {"=on", true},   {"=1", true},
@@ -57,7 +54,7 @@ TEST(Settings, DefaultsLiveInTheTable) {
     std::string problem;
     CutSettings settings = readAll({}, problem);
     EXPECT_EQ(problem, "");
-    EXPECT_FALSE(settings.shape.dedent);
+    EXPECT_EQ(settings.shape.dedent, 0);
     EXPECT_TRUE(settings.shape.markers);
     EXPECT_EQ(settings.shape.tabSize, 8);
     EXPECT_FALSE(settings.strict);
@@ -114,6 +111,32 @@ TEST(Settings, ValuesAndTheirMessages) {
             EXPECT_EQ(settings.shape.tabSize, row.tabSize);
             EXPECT_EQ(settings.rangesGiven, row.ranges);
         }
+    }
+}
+
+// A dedent is a number of columns, as literalinclude's, or a switch's word: 1 and 0 are
+// numbers, and the words that mean yes take the indentation the lines share.
+TEST(Settings, DedentTakesColumnsOrASwitch) {
+    const int shared = snipcut::dedentShared;
+    const std::pair<std::string, int> rows[] = {
+        {"dedent", shared},    {"dedent=", shared}, {"dedent=yes", shared}, {"dedent=true", shared},
+        {"dedent=on", shared}, {"dedent=no", 0},    {"dedent=false", 0},    {"dedent=off", 0},
+        {"dedent=0", 0},       {"dedent=1", 1},     {"dedent=12", 12},
+    };
+    for (const auto& [word, dedent] : rows) {
+        SCOPED_TRACE(word);
+        std::string problem;
+        // After its opposite, so that each value is seen to take effect.
+        CutSettings settings = readAll({dedent == 0 ? "dedent=4" : "dedent=no", word}, problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(settings.shape.dedent, dedent);
+    }
+    for (const char* bad : {"-1", "+2", "2x", "Yes", "99999999999", " 2"}) {
+        std::string problem;
+        readAll({std::string("dedent=") + bad}, problem);
+        EXPECT_EQ(problem, std::string("dedent takes a number of columns, or yes or no (true or "
+                                       "false, on or off), not '") +
+                               bad + "'");
     }
 }
 

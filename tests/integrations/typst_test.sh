@@ -107,7 +107,7 @@ fails=(
     'read("open.c", encoding: none), "BEGIN", "END", strict: true, name: "open.c"|no end marker // END follows the excerpt of open.c that starts at its line 2'
     'read("a.c", encoding: none), "BEGIN", "END", tab-size: 0|tabsize takes a number from 1 to 64, not '"'0'"
     'read("a.c", encoding: none), "BEGIN", "END", comment: "a b c"|comment takes LEAD or '"'OPEN CLOSE'"
-    'read("a.c", encoding: none), "BEGIN", "END", dedent: "maybe"|dedent takes yes or no (true or false, on or off, 1 or 0), not '"'maybe'"
+    'read("a.c", encoding: none), "BEGIN", "END", dedent: "maybe"|dedent takes a number of columns, or yes or no (true or false, on or off), not '"'maybe'"
     'read("a.c", encoding: none), "BEGIN", "END", dednet: true|unknown setting '"'dednet'"
     'read("a.c", encoding: none), "BEGIN", "END", linerange: "3-2"|linerange=3-2: '"'3-2'"' runs backwards'
     'read("a.c", encoding: none), "BEGIN", "END", name: "a.c\n--strict"|snipcut: name must be a string of one line, not "a.c\n--strict"'

@@ -264,7 +264,8 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "tabsize, markers, strict, comment, firstline, lastline, linerange, numbers, "
          "encoding"},
         {"a switch spelt as no switch is", "```c snipcut=\"a.c A B\" dedent=maybe\n```\n",
-         "1: snipcut=\"a.c A B\": dedent takes yes or no (true or false, on or off, 1 or 0), not "
+         "1: snipcut=\"a.c A B\": dedent takes a number of columns, or yes or no (true or false, "
+         "on or off), not "
          "'maybe'"},
         {"a range that runs backwards", "\n[//]: # (snipcut a.c A B linerange=3-2)\n```c\n```\n",
          "3: [//]: # (snipcut a.c A B linerange=3-2): linerange=3-2: '3-2' runs backwards"},

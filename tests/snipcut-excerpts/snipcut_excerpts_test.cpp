@@ -510,9 +510,12 @@ TEST(SnipcutExcerpts, HelpIsTheUsage) {
                      "SETTINGS, for --set, as every host takes them from a document; a switch "
                      "takes\n"
                      "yes, true, on or 1, or no, false, off or 0, and is yes given alone:\n"
-                     "  dedent=yes|no   remove the indentation that each excerpt's lines share, "
-                     "every tab of\n"
-                     "                  its lines expanded first (no)\n"
+                     "  dedent=yes|no|N\n"
+                     "                  yes: remove the indentation that each excerpt's lines "
+                     "share; N: remove\n"
+                     "                  N columns of blanks from each line (1 and 0 are numbers "
+                     "here); every\n"
+                     "                  tab of its lines is expanded first (no)\n"
                      "  tabsize=N       the tab stops that dedent expands tabs to; also written "
                      "tab-size or\n"
                      "                  tab-width (8)\n"
@@ -635,7 +638,8 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
          "snipcut-excerpts 3\nerror a request cannot ask for --help or --version\nend\n"
          "snipcut-excerpts ready 9\n"},
         {"a bad setting, in JSON", request("10", {"--json", "--set", "dedent=x", "s.c", "A", "B"}),
-         "{\"error\": \"dedent takes yes or no (true or false, on or off, 1 or 0), not 'x'\"}\n"
+         "{\"error\": \"dedent takes a number of columns, or yes or no (true or false, on or off), "
+         "not 'x'\"}\n"
          "snipcut-excerpts ready 10\n"},
     };
     TempDir dir;

@@ -1,0 +1,6 @@
+def f():
+    # BEGIN
+    if x:
+        y()
+  z
+    # END
