@@ -122,6 +122,25 @@ module Snipcut
     end
   end
 
+  # Asciidoctor reads a list item or a delimited block with a reader of its own, and the
+  # document's reader is past the whole list or block by then: a macro's line is the mark of
+  # the reader that reads it, which the parser passes to no extension, so keep it while it reads.
+  module Readers
+    def next_block(reader, *rest)
+      (Thread.current[:snipcut_readers] ||= []).push(reader)
+      super
+    ensure
+      Thread.current[:snipcut_readers].pop
+    end
+
+    # Where the macro being processed stands: the line after its attributes and title.
+    def self.macro_line(document)
+      reader = (Thread.current[:snipcut_readers] || []).last
+      reader ? reader.cursor_at_mark : document.reader.cursor_at_prev_line
+    end
+  end
+  Asciidoctor::Parser.singleton_class.prepend(Readers)
+
   class BlockMacro < Asciidoctor::Extensions::BlockMacroProcessor
     include Asciidoctor::Logging
     use_dsl
@@ -131,7 +150,7 @@ module Snipcut
 
     def process(parent, target, attrs)
       doc = parent.document
-      where = doc.reader.cursor_at_prev_line
+      where = Readers.macro_line(doc)
       if attrs['snipcut-end'].nil?
         logger.error message_with_context("snipcut: #{target}: give the start word and the end word, " \
                                           "snipcut::#{target}[START,END]", source_location: where)

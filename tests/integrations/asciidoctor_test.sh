@@ -46,6 +46,18 @@ check "naming the file, the line and the reason" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 5: snipcut: src/nosuch.py: open $work/src/nosuch.py: no such file or directory"
 check "strict: an excerpt without its end marker" has "$(cat "$work/said")" \
     "asciidoctor: ERROR: bad.adoc: line 7: snipcut: src/greet.py: no end marker # NEVER follows the excerpt of $work/src/greet.py that starts at its line 2"
+# Asciidoctor reads list items, delimited blocks, includes and table cells each with a reader of
+# its own: every error names the macro's own line.
+printf '%s\n' 'Para.' '' '* item' '+' 'snipcut::src/no3.c[A,B]' >"$work/sub.adoc"
+printf '%s\n' '= Doc' '' '* item' '+' 'snipcut::src/no1.c[A,B]' '' '====' 'Text.' '' \
+    'snipcut::src/no2.c[A,B]' '====' '' 'include::sub.adoc[]' '' '|===' 'a|' \
+    '[#x]' '.Title' 'snipcut::src/no4.c[A,B]' '|===' >"$work/nested.adoc"
+convert nested.adoc
+for at in "nested.adoc: line 5: snipcut: src/no1.c" "nested.adoc: line 10: snipcut: src/no2.c" \
+    "sub.adoc: line 5: snipcut: src/no3.c" "nested.adoc: line 19: snipcut: src/no4.c"; do
+    check "the line of a macro in a list, a block, an include or a cell: $at" has "$(cat "$work/said")" \
+        "asciidoctor: ERROR: $at: open"
+done
 # An id names the first listing for references, and callouts in the source are the list's.
 printf '%s\n' 'x' '// A' 'int a; // <1>' '// B' >"$work/src/call.c"
 printf '%s\n' '= Doc' '' 'See <<loop>>.' '' '[#loop]' '.The loop' 'snipcut::src/call.c[A,B,lang=c]' \
