@@ -126,6 +126,10 @@ for compiler in 0.10 0.14; do
         [[ $message == snipcut:* ]] && message="assertion failed: $message" || message="plugin errored with: $message"
         check "Typst $compiler: ${row#*|}" has "$said" "error: $message"
         check "Typst $compiler names the call of ${row%%|*}" has "$said" "bad.typ:3:1"
+        # Typst shows the package's line first; the document's must come right after it.
+        [[ ${row#*|} == snipcut:* ]] ||
+            check "Typst $compiler: the document's line next to the package's: ${row#*|}" test \
+                "$(grep -c '^help: error occurred' <<<"$said")" -eq 1
     done
 done
 
