@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!once.errors.empty()) {
         return 0;
     }
-    Updated twice = updateDocument(once.text, sourceDir());
-    if (!twice.errors.empty() || !twice.stale.empty() || twice.text != once.text) {
+    Updated twice = updateDocument(once.rewritten ? once.text : doc, sourceDir());
+    if (!twice.errors.empty() || !twice.stale.empty() || twice.rewritten) {
         std::abort();
     }
     return 0;

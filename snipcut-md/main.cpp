@@ -134,7 +134,7 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
         // What is stale on standard error, the diff that mends it on standard output.
         for (const StaleBlock& block : updated.stale) {
             say(STDERR_FILENO,
-                file + ":" + std::to_string(block.line) + ": " + *block.what + " is out of date\n");
+                file + ":" + std::to_string(block.line) + ": " + updated.named[block.what] + " is out of date\n");
         }
         if (!updated.stale.empty()) {
             stale = true;
@@ -153,8 +153,10 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
                 return false;
             }
         }
-    } else if (standard || updated.text != text) {
+    } else if (updated.rewritten) {
         pending.push_back({file, std::move(text), std::move(updated.text)});
+    } else if (standard) {
+        pending.push_back({file, "", std::move(text)});
     }
     return true;
 }

@@ -35,14 +35,6 @@ std::vector<LineSpan> lineSpans(std::string_view doc) {
     return lines;
 }
 
-size_t lineCount(std::string_view doc) {
-    size_t count = 0;
-    for (size_t at = 0; at < doc.size(); at = lineFrom(doc, at).next) {
-        ++count;
-    }
-    return count;
-}
-
 // Line `number` (from 1) of `doc` without its line end; empty past either end.
 std::string_view lineText(std::string_view doc, const std::vector<LineSpan>& lines, int number) {
     if (number < 1 || static_cast<size_t>(number) > lines.size()) {
@@ -263,51 +255,32 @@ namespace {
 
 using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 
-// Where a part of a long document may end, and how: the start of a line that begins with
-// neither a blank, a byte order mark's first byte nor a fence, and follows a blank line (no
-// block but fenced code and HTML spans a blank line into a line that starts at the margin);
-// or, where no such line comes within `window` bytes, the start of a line that begins with a
-// letter after one that begins with a letter too, which a paragraph before it takes as its own
-// text, whatever its own part makes of it.
-struct Cut {
-    size_t at;
-    bool inParagraph;
-};
-
-Cut nextCut(std::string_view doc, size_t from, size_t window) {
-    constexpr auto none = std::string_view::npos;
-    std::optional<size_t> inParagraph;
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    // `feed` ends the line before the one that may start the next part.
-    for (size_t feed = doc.find('\n', std::max<size_t>(from, 1));
-         feed != none && feed + 1 < doc.size(); feed = doc.find('\n', feed + 1)) {
-        size_t start = doc.rfind('\n', feed - 1);
-        start = start == none ? 0 : start + 1;
-        bool blank = doc.substr(start, feed - start).find_first_not_of(" \t\r") == none;
-        // Nor with a fence: the line that names a block may stand before the blank lines.
-        if (blank && std::string_view(" \t\r\n\xef`~").find(doc[feed + 1]) == none) {
-            return {feed + 1, false};
+// The last line of a part's tree where a block starts that a parse from that line alone reads
+// as the whole document's parse does; 0 for none. cmark reads blocks line by line, so a block
+// that starts in a part starts there in the whole document too, with every block before it
+// closed; and a block whose containers are the document and block quotes (themselves, or with
+// a list whose item it is) starts the same way at the top of a document, each > standing on
+// its line. An item's other children need the item's marker line. `usable` tells the lines a
+// part may start with: cmark passes over a byte order mark at the top alone.
+template <typename Usable>
+int lastCut(cmark_node* root, Usable usable) {
+    int last = 0;
+    std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
+                                                                 cmark_iter_free);
+    for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        if (event != CMARK_EVENT_ENTER || node == root) {
+            continue;
         }
-        if (!inParagraph && letter(doc[start]) && letter(doc[feed + 1])) {
-            inParagraph = feed + 1;
+        if (int line = cmark_node_get_start_line(node); usable(line)) {
+            last = line;
         }
-        if (inParagraph && feed + 1 >= from + window) {
-            return {*inParagraph, true};
+        cmark_node_type type = cmark_node_get_type(node);
+        if (type != CMARK_NODE_BLOCK_QUOTE && type != CMARK_NODE_LIST) {
+            cmark_iter_reset(iter.get(), node, CMARK_EVENT_EXIT);
         }
     }
-    return {inParagraph.value_or(doc.size()), inParagraph.has_value()};
-}
-
-// Whether a part of `lines` lines whose tree is `root` may end where it does: its last block
-// ends before the blank line, so that it cannot be unclosed fenced code or HTML running on;
-// for a cut in a paragraph, its last block is that paragraph, at the margin, on its last line.
-bool endsClosed(cmark_node* root, size_t lines, bool inParagraph) {
-    cmark_node* last = cmark_node_last_child(root);
-    if (inParagraph) {
-        return last != nullptr && cmark_node_get_type(last) == CMARK_NODE_PARAGRAPH &&
-               static_cast<size_t>(cmark_node_get_end_line(last)) == lines;
-    }
-    return last == nullptr || static_cast<size_t>(cmark_node_get_end_line(last)) < lines;
+    return last;
 }
 
 // The soft and hard line breaks within `node`.
@@ -372,15 +345,16 @@ bool startsDefinition(std::string_view doc, const std::vector<LineSpan>& lines, 
     return at != std::string_view::npos && text[at] == '[';
 }
 
-// Tells `outside` of each line of a part, which starts at line `firstLine`, that is not blank
-// and is no line of code: what renderers show nothing of, or show as text.
-void tellOutside(std::string_view doc, const std::vector<LineSpan>& lines,
+// Tells `outside` of each of the first `count` lines of a part, which starts at line
+// `firstLine`, that is not blank and is no line of code: what renderers show nothing of, or
+// show as text.
+void tellOutside(std::string_view doc, const std::vector<LineSpan>& lines, size_t count,
                  const std::vector<FencedBlock::Shown>& shown, int firstLine,
                  const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
     if (!outside) {
         return;
     }
-    for (size_t line = 1; line <= lines.size(); ++line) {
+    for (size_t line = 1; line <= count; ++line) {
         std::string_view text = lineText(doc, lines, static_cast<int>(line));
         if (shown[line] != FencedBlock::Shown::code &&
             text.find_first_not_of(" \t>") != std::string_view::npos) {
@@ -389,18 +363,77 @@ void tellOutside(std::string_view doc, const std::vector<LineSpan>& lines,
     }
 }
 
-// The fenced blocks of one part of `doc`, which starts at line `firstLine`; answers the
-// part's count of lines.
-int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int firstLine,
-              const std::function<void(FencedBlock&)>& visit,
-              const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
-    std::vector<LineSpan> lines = lineSpans(part);
+// A line of the document with what renderers show of it.
+struct ShownLine {
+    std::string_view text;
+    int number = 0;
+    FencedBlock::Shown shown = FencedBlock::Shown::nothing;
+};
+
+// The last lines of the parts read so far that a block starting the next part looks back on:
+// after the blank lines that end them, up to three lines that are not blank, in order, and
+// whether they end the part (no blank line after them).
+struct Tail {
+    std::vector<ShownLine> lines;
+    bool adjacent = false;
+};
+
+// Where a block stands after what comes before it: the nearest line that is not blank, and
+// the lines that renderers show nothing of that end there (a definition spreads over three at
+// most). `at(n)` answers line n of the part, or for n of 0 and below the tail's lines, last
+// first; `blank(n)` whether the part's line n is.
+template <typename At, typename Blank>
+void placeAfter(FencedBlock& block, int line, const Tail& tail, At at, Blank blank) {
+    int before = line - 1;
+    while (before >= 1 && blank(before)) {
+        --before;
+    }
+    // The tail's lines are 0, -1, -2; a part's blank first lines step over to them.
+    int oldest = -static_cast<int>(tail.lines.size()) + 1;
+    if (before < oldest || (before == 0 && tail.lines.empty())) {
+        return;
+    }
+    const ShownLine previous = at(before);
+    block.previous = previous.text;
+    block.previousLine = previous.number;
+    block.previousShown = previous.shown;
+    int first = before;
+    // A run crosses into the tail only where no blank line stands between.
+    auto joined = [&](int number) {
+        return number >= oldest && (number >= 1 ? !blank(number) : number < 0 || tail.adjacent);
+    };
+    while (block.previousShown == FencedBlock::Shown::nothing && before - first < 2 &&
+           joined(first - 1) && at(first - 1).shown == FencedBlock::Shown::nothing) {
+        --first;
+    }
+    const char* start = at(first).text.data();
+    block.previousRun = std::string_view(
+        start, static_cast<size_t>(block.previous.data() + block.previous.size() - start));
+    block.previousRunLine = at(first).number;
+}
+
+// The fenced blocks of the first `count` lines of one part of `doc`, which starts at line
+// `firstLine`, after the parts before it, whose tail it takes and leaves for the next.
+void visitPart(std::string_view doc, std::string_view part, std::vector<LineSpan> lines,
+               cmark_node* root, int firstLine, size_t count, Tail& tail,
+               const std::function<void(FencedBlock&)>& visit,
+               const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
     auto offset = static_cast<size_t>(part.data() - doc.data());
     std::transform(lines.begin(), lines.end(), lines.begin(), [offset](const LineSpan& line) {
         return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
     });
     std::vector<FencedBlock::Shown> shown = shownLines(
         root, lines.size(), [&](int number) { return startsDefinition(doc, lines, number); });
+    auto blank = [&](int number) {
+        return lineText(doc, lines, number).find_first_not_of(" \t>") == std::string_view::npos;
+    };
+    auto at = [&](int number) {
+        if (number >= 1) {
+            return ShownLine{lineText(doc, lines, number), number + firstLine - 1,
+                             shown[static_cast<size_t>(number)]};
+        }
+        return tail.lines[tail.lines.size() - 1 - static_cast<size_t>(-number)];
+    };
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
@@ -408,10 +441,13 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) {
             continue;
         }
+        int line = cmark_node_get_start_line(node);
+        if (static_cast<size_t>(line) > count) {
+            break; // the next part's
+        }
         const char* info = cmark_node_get_fence_info(node);
         const char* literal = cmark_node_get_literal(node);
         FencedBlock block;
-        int line = cmark_node_get_start_line(node);
         int endLine = cmark_node_get_end_line(node);
         block.info = info != nullptr ? info : "";
         block.literal = literal != nullptr ? literal : "";
@@ -424,29 +460,7 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
         block.closing = lineText(doc, lines, endLine);
         const LineSpan& opening = lines[static_cast<size_t>(line - 1)];
         block.openingEnd = doc.substr(opening.end, opening.next - opening.end);
-        // A part starts with a line that is not blank, and never with a fence.
-        auto blank = [&](int number) {
-            return lineText(doc, lines, number).find_first_not_of(" \t>") == std::string_view::npos;
-        };
-        int before = line - 1;
-        while (before >= 1 && blank(before)) {
-            --before;
-        }
-        if (before >= 1) {
-            block.previous = lineText(doc, lines, before);
-            block.previousLine = before + firstLine - 1;
-            block.previousShown = shown[static_cast<size_t>(before)];
-            int first = before;
-            while (block.previousShown == FencedBlock::Shown::nothing && first > 1 &&
-                   before - first < 2 && !blank(first - 1) &&
-                   shown[static_cast<size_t>(first - 1)] == FencedBlock::Shown::nothing) {
-                --first;
-            }
-            const char* start = lineText(doc, lines, first).data();
-            block.previousRun = std::string_view(
-                start, static_cast<size_t>(block.previous.data() + block.previous.size() - start));
-            block.previousRunLine = first + firstLine - 1;
-        }
+        placeAfter(block, line, tail, at, blank);
         block.line = line;
         block.endLine = endLine;
         if (placeBlock(node, doc, lines, block)) {
@@ -455,43 +469,65 @@ int visitPart(std::string_view doc, std::string_view part, cmark_node* root, int
             visit(block);
         }
     }
-    tellOutside(doc, lines, shown, firstLine, outside);
-    return static_cast<int>(lines.size());
+    tellOutside(doc, lines, count, shown, firstLine, outside);
+    // The tail for the next part: its last lines that are not blank, after its blank ones.
+    auto last = static_cast<int>(count);
+    int end = last;
+    while (end >= 1 && blank(end)) {
+        --end;
+    }
+    if (end < 1) {
+        tail.adjacent = tail.adjacent && end == last;
+        return; // the part was blank lines: the tail stays, no longer adjacent
+    }
+    // A run of lines that reaches the part's first line goes on in the tail before it.
+    std::vector<ShownLine> kept;
+    int from = end;
+    while (from > 1 && end - from < 2 && !blank(from - 1)) {
+        --from;
+    }
+    if (from == 1 && tail.adjacent) {
+        kept = tail.lines;
+    }
+    for (int number = from; number <= end; ++number) {
+        kept.push_back(at(number));
+    }
+    kept.erase(kept.begin(), kept.end() - std::min<std::ptrdiff_t>(3, std::ssize(kept)));
+    tail.lines = std::move(kept);
+    tail.adjacent = end == last;
 }
 
 } // namespace
 
 void forEachFencedBlock(
     std::string_view doc, const std::function<void(FencedBlock&)>& visit,
-    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside) {
-    // A part of about this size is parsed at a time: cmark's tree of a document takes several
-    // times its size.
-    constexpr size_t partSize = size_t{1} << 20;
+    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside,
+    size_t partSize) {
     int firstLine = 1;
-    for (size_t begin = 0;;) {
-        size_t cut = 0;
-        std::string_view part;
-        Tree root(nullptr, cmark_node_free);
-        // A part that cannot end at a cut grows to twice its size, so that a block that runs
-        // on costs no more than reading it twice; a cut in a paragraph that was none (two
-        // lines of code, say) is first tried again a little further on.
-        int retries = 3;
-        for (size_t from = begin + partSize;;) {
-            Cut next = from < doc.size() ? nextCut(doc, from, partSize) : Cut{doc.size(), false};
-            cut = next.at;
-            part = doc.substr(begin, cut - begin);
-            root.reset(cmark_parse_document(part.data(), part.size(), CMARK_OPT_DEFAULT));
-            if (cut == doc.size() || endsClosed(root.get(), lineCount(part), next.inParagraph)) {
-                break;
+    Tail tail;
+    for (size_t begin = 0; begin < doc.size();) {
+        // A part ends at a line's end, and where it holds no line at which a parse may start
+        // again, it grows to twice its size: a block that runs on costs no more than reading
+        // it twice.
+        for (size_t size = std::max<size_t>(partSize, 1);; size *= 2) {
+            size_t end = size >= doc.size() - begin ? doc.size() : lineFrom(doc, begin + size).next;
+            std::string_view part = doc.substr(begin, end - begin);
+            Tree root(cmark_parse_document(part.data(), part.size(), CMARK_OPT_DEFAULT),
+                      cmark_node_free);
+            std::vector<LineSpan> lines = lineSpans(part);
+            int cut = end == doc.size() ? 0 : lastCut(root.get(), [&](int line) {
+                return line > 1 && !lineText(part, lines, line).starts_with(byteOrderMark[0]);
+            });
+            if (end < doc.size() && cut == 0) {
+                continue;
             }
-            bool again = next.inParagraph && retries-- > 0;
-            from = again ? cut + 1 : begin + 2 * (cut - begin);
+            size_t count = cut > 0 ? static_cast<size_t>(cut - 1) : lines.size();
+            begin += cut > 0 ? lines[count].begin : part.size();
+            visitPart(doc, part, std::move(lines), root.get(), firstLine, count, tail, visit,
+                      outside);
+            firstLine += static_cast<int>(count);
+            break;
         }
-        firstLine += visitPart(doc, part, root.get(), firstLine, visit, outside);
-        if (cut == doc.size()) {
-            return;
-        }
-        begin = cut;
     }
 }
 

@@ -45,12 +45,14 @@ struct FencedBlock {
 /// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
 /// them; and `outside`, where given, with each line that is not blank and no line of code, its
 /// number and what renderers show of it (nothing, for a link reference definition, or text),
-/// in order, each part's after its blocks. Lines end in
-/// LF, CRLF or a lone CR, as in CommonMark. A long document is parsed a part at a time, cut
-/// where no block can span the cut.
+/// in order, each part's after its blocks. Lines end in LF, CRLF or a lone CR, as in
+/// CommonMark. The document is parsed about `partSize` bytes at a time, each part ending where
+/// a parse may start again as if at the top (cmark's tree of a part takes several times its
+/// size); a part in which no such line comes grows until one does.
 void forEachFencedBlock(
     std::string_view doc, const std::function<void(FencedBlock&)>& visit,
-    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside = {});
+    const std::function<void(std::string_view, int, FencedBlock::Shown)>& outside = {},
+    size_t partSize = size_t{1} << 20);
 
 /// The length of the fence that `line`, standing as a content line of `block` after its
 /// prefix, would close: at most three columns of indentation, then a run of the fence's

@@ -207,12 +207,61 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
-struct Planned {
-    size_t index;                      // among the document's fenced blocks
-    size_t expectedSize, expectedHash; // of the literal the new block must have
-    size_t begin, end;                 // the bytes it replaces: opening fence to closing fence
-    std::string block;                 // what it becomes
+// What the reading back of a block checks, without keeping its content: its info string,
+// whether it is closed, and its content, as it is or as the new document must have it.
+struct Digest {
+    std::uint64_t literal; // of the content's size and bytes
+    std::uint32_t shape;   // of the info string, and whether a fence closes the block
+    int line;
 };
+
+std::uint64_t literalHash(std::string_view literal) {
+    return std::hash<std::string_view>{}(literal) ^ (literal.size() * 0x9E3779B97F4A7C15U);
+}
+
+Digest digestOf(const FencedBlock& block) {
+    auto shape = static_cast<std::uint32_t>(std::hash<std::string_view>{}(block.info));
+    return {literalHash(block.literal), (shape << 1U) | (block.closed ? 1U : 0U), block.line};
+}
+
+// The new document, written as the blocks are planned, with the regions that changed.
+struct Rewrite {
+    std::string text;
+    size_t at = 0;   // the bytes of the old one written so far, up to `at`
+    int oldLine = 1; // where `at` stands, in lines as diff counts them
+    int newLine = 1;
+    std::vector<Region> regions;
+};
+
+// Writes into `rewrite` the old document up to `begin`, then `block` in place of the bytes
+// from `begin` to `end`.
+void rewriteBlock(std::string_view doc, size_t begin, size_t end, std::string_view block,
+                  Rewrite& rewrite) {
+    auto feeds = [](std::string_view part) {
+        return static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+    };
+    if (rewrite.text.empty()) {
+        rewrite.text.reserve(doc.size() + doc.size() / 8);
+    }
+    std::string_view between = doc.substr(rewrite.at, begin - rewrite.at);
+    rewrite.text.append(between).append(block);
+    rewrite.oldLine += feeds(between);
+    rewrite.newLine += feeds(between);
+    int oldCount = feeds(doc.substr(begin, end - begin)) + 1;
+    int newCount = feeds(block) + 1;
+    std::vector<Region>& regions = rewrite.regions;
+    // Blocks on one line as diff counts them (lone CR line ends) make one region.
+    if (!regions.empty() && regions.back().oldFirst + regions.back().oldCount > rewrite.oldLine) {
+        Region& last = regions.back();
+        last.oldCount = rewrite.oldLine + oldCount - last.oldFirst;
+        last.newCount = rewrite.newLine + newCount - last.newFirst;
+    } else {
+        regions.push_back({rewrite.oldLine, oldCount, rewrite.newLine, newCount});
+    }
+    rewrite.oldLine += oldCount - 1;
+    rewrite.newLine += newCount - 1;
+    rewrite.at = end;
+}
 
 } // namespace
 
@@ -225,7 +274,7 @@ struct Cuts {
     std::map<std::string, IndexedSource> sources;
     std::map<Words, Excerpts> excerpts;
     // Of the excerpts, as written: by source and marker lines.
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<const std::string>> names;
+    std::map<std::pair<std::string, std::string>, std::uint32_t> names; // in `Updated::named`
 };
 
 // The comments that mark the excerpts of a block: the one it gives, or its source language's.
@@ -304,15 +353,15 @@ std::string renderBlock(const FencedBlock& block, std::string_view lineEnd,
     return text;
 }
 
-// "the excerpt of SOURCE between // START and // END", made once for all blocks naming it.
-std::shared_ptr<const std::string> nameOf(Cuts& cuts, const std::vector<std::string>& words,
-                                          const std::string& between) {
-    auto& name = cuts.names[{words[0], between}];
-    if (!name) {
-        name = std::make_shared<const std::string>("the excerpt of " + words[0] + " between " +
-                                                   between);
+// What a stale block names, among `named`, each name kept once.
+std::uint32_t nameOf(Cuts& cuts, const std::vector<std::string>& words, const std::string& between,
+                     std::vector<std::string>& named) {
+    auto [name, added] =
+        cuts.names.try_emplace({words[0], between}, static_cast<std::uint32_t>(named.size()));
+    if (added) {
+        named.push_back("the excerpt of " + words[0] + " between " + between);
     }
-    return name;
+    return name->second;
 }
 
 // The lines of `run` that its parts keep, in order.
@@ -324,9 +373,6 @@ std::string keptText(const Run& run) {
     return text;
 }
 
-// Adds to `result` what one block needs: nothing, an error, or its new text in `plans`.
-// What a block names and how it shows it: its words and its shape. False when it names
-// nothing, or when what it names is malformed (then an error in `result`).
 // The directive that the lines before `block` hold, and the number of its first line. A
 // definition may put its title, or its destination and title, on lines of their own.
 Directive directiveBefore(const FencedBlock& block, int& line) {
@@ -365,6 +411,8 @@ const char* whyShown(const FencedBlock& block, const Directive& directive) {
     return nullptr;
 }
 
+// What a block names and how it shows it: its words and its shape. False when it names
+// nothing, or when what it names is malformed (then an error in `result`).
 bool directiveOf(const FencedBlock& block, bool strict, Updated& result,
                  std::vector<std::string>& words, CutOptions& options) {
     std::string malformed;
@@ -403,8 +451,10 @@ bool directiveOf(const FencedBlock& block, bool strict, Updated& result,
     return true;
 }
 
-void planBlock(std::string_view doc, const FencedBlock& block, size_t index, const std::string& dir,
-               Cuts& cuts, bool strict, Updated& result, std::vector<Planned>& plans) {
+// Adds to `result` what one block needs: nothing, an error, or its new text in `rewrite`, and
+// to `digest` the content the new document must give it.
+void planBlock(std::string_view doc, const FencedBlock& block, const std::string& dir, Cuts& cuts,
+               bool strict, Updated& result, Digest& digest, Rewrite& rewrite) {
     std::vector<std::string> words;
     CutOptions options;
     if (!directiveOf(block, strict, result, words, options)) {
@@ -450,55 +500,37 @@ void planBlock(std::string_view doc, const FencedBlock& block, size_t index, con
     if (block.literal == content && !fenceTooShort) {
         return;
     }
-    result.stale.push_back({block.line, nameOf(cuts, words, between)});
+    result.stale.push_back({block.line, nameOf(cuts, words, between, result.named)});
     // The bytes from the opening fence line to the end of the closing one's text.
     auto begin = static_cast<size_t>(block.opening.data() - doc.data());
     auto end = static_cast<size_t>(block.closing.data() + block.closing.size() - doc.data());
     std::string_view lineEnd = block.openingEnd.empty() ? "\n" : block.openingEnd;
-    plans.push_back({index, content.size(), std::hash<std::string_view>{}(content), begin, end,
-                     renderBlock(block, lineEnd, after)});
-}
-
-// What the reading back of a block checks, without keeping its content.
-struct Digest {
-    int line;
-    bool closed;
-    size_t info;       // a hash of the info string
-    size_t size, hash; // of the content
-};
-
-Digest digestOf(const FencedBlock& block, std::string_view literal) {
-    std::hash<std::string_view> hash;
-    return {block.line, block.closed, hash(block.info), literal.size(), hash(literal)};
+    digest.literal = literalHash(content);
+    // Once a block fails, no new document is made.
+    if (result.errors.empty()) {
+        rewriteBlock(doc, begin, end, renderBlock(block, lineEnd, after), rewrite);
+    }
 }
 
 // The parser has the last word: the new document must hold the same fenced blocks, each
 // rewritten one reading back as its excerpt, every other as it was. Answers the lines of the
-// blocks that do not.
+// blocks that do not, or the first rewritten one's where blocks are more or fewer.
 std::vector<int> unreadableBlocks(std::string_view text, const std::vector<Digest>& blocks,
-                                  const std::vector<Planned>& plans) {
+                                  int firstRewritten) {
     std::vector<int> unreadable;
     size_t i = 0;
-    auto plan = plans.begin();
     forEachFencedBlock(text, [&](const FencedBlock& block) {
-        bool planned = plan != plans.end() && plan->index == i;
         if (i < blocks.size()) {
-            Digest want = blocks[i];
-            if (planned) {
-                want.size = plan->expectedSize;
-                want.hash = plan->expectedHash;
-            }
-            Digest got = digestOf(block, block.literal);
-            if (got.size != want.size || got.hash != want.hash || got.info != want.info ||
-                got.closed != want.closed) {
-                unreadable.push_back(blocks[i].line);
+            const Digest& want = blocks[i];
+            Digest got = digestOf(block);
+            if (got.literal != want.literal || got.shape != want.shape) {
+                unreadable.push_back(want.line);
             }
         }
-        plan += planned ? 1 : 0;
         ++i;
     });
     if (unreadable.empty() && i != blocks.size()) {
-        unreadable.push_back(blocks[plans.front().index].line);
+        unreadable.push_back(firstRewritten);
     }
     return unreadable;
 }
@@ -559,66 +591,36 @@ void tellUnnamed(const DirectiveLines& lines, Updated& result) {
 Updated updateDocument(std::string_view doc, const std::string& dir, bool strict) {
     Updated result;
     Cuts cuts;
-    std::vector<Planned> plans;
+    Rewrite rewrite;
     std::vector<Digest> blocks;
     DirectiveLines directives;
     forEachFencedBlock(
         doc,
         [&](const FencedBlock& block) {
             claimDirective(directives, block);
-            planBlock(doc, block, blocks.size(), dir, cuts, strict, result, plans);
-            blocks.push_back(digestOf(block, block.literal));
+            Digest digest = digestOf(block);
+            planBlock(doc, block, dir, cuts, strict, result, digest, rewrite);
+            blocks.push_back(digest);
         },
         [&directives](std::string_view line, int number, FencedBlock::Shown shown) {
             seeLine(directives, line, number, shown);
         });
     tellUnnamed(directives, result);
-    if (!result.errors.empty() || plans.empty()) {
-        result.text = doc;
+    if (!result.errors.empty() || result.stale.empty()) {
         return result;
     }
-    std::string text;
-    // Sizes wrap around where a block shrinks; their sum does not.
-    text.reserve(std::accumulate(plans.begin(), plans.end(), doc.size(),
-                                 [](size_t size, const Planned& plan) {
-                                     return size + plan.block.size() - (plan.end - plan.begin);
-                                 }));
-    size_t at = 0;
-    // Where `at` stands, in lines as diff counts them.
-    int oldLine = 1;
-    int newLine = 1;
-    auto feeds = [](std::string_view part) {
-        return static_cast<int>(std::count(part.begin(), part.end(), '\n'));
-    };
-    for (const Planned& plan : plans) {
-        std::string_view between = doc.substr(at, plan.begin - at);
-        text.append(between).append(plan.block);
-        oldLine += feeds(between);
-        newLine += feeds(between);
-        int oldCount = feeds(doc.substr(plan.begin, plan.end - plan.begin)) + 1;
-        int newCount = feeds(plan.block) + 1;
-        // Blocks on one line as diff counts them (lone CR line ends) make one region.
-        if (!result.regions.empty() &&
-            result.regions.back().oldFirst + result.regions.back().oldCount > oldLine) {
-            Region& last = result.regions.back();
-            last.oldCount = oldLine + oldCount - last.oldFirst;
-            last.newCount = newLine + newCount - last.newFirst;
-        } else {
-            result.regions.push_back({oldLine, oldCount, newLine, newCount});
-        }
-        oldLine += oldCount - 1;
-        newLine += newCount - 1;
-        at = plan.end;
-    }
-    text.append(doc.substr(at));
-    for (int line : unreadableBlocks(text, blocks, plans)) {
+    std::string& text = rewrite.text;
+    text.append(doc.substr(rewrite.at));
+    result.regions = std::move(rewrite.regions);
+    for (int line : unreadableBlocks(text, blocks, result.stale.front().line)) {
         result.errors.push_back({line, "the excerpt would not read back as this block's content"});
     }
     if (!result.errors.empty()) {
-        result.text = doc;
+        result.regions.clear();
         return result;
     }
     result.text = std::move(text);
+    result.rewritten = true;
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include "excerpt.hpp"
 #include "udiff.hpp"
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +14,8 @@ namespace snipcut {
 
 /// A block whose content is not the excerpt it names.
 struct StaleBlock {
-    int line; // of its opening fence
-    // "the excerpt of SOURCE between // START and // END", one text for all blocks naming it
-    std::shared_ptr<const std::string> what;
+    int line;          // of its opening fence
+    std::uint32_t what; // in `Updated::named`
 };
 
 /// A block that cannot be brought up to date.
@@ -26,8 +25,11 @@ struct BlockError {
 };
 
 struct Updated {
-    std::string text; // the document with every block current; the same bytes when none is stale
+    bool rewritten = false; // some block was stale, and every one could be brought up to date
+    std::string text;       // then, the document with every block current; else nothing
     std::vector<StaleBlock> stale;
+    // What stale blocks name, "the excerpt of SOURCE between // START and // END", once each.
+    std::vector<std::string> named;
     std::vector<BlockError> errors;
     std::vector<BlockError> warnings; // an excerpt whose end marker never comes
     std::vector<Region> regions;      // the lines that changed, for a diff of the whole document

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <sstream>
 
 using testing_helpers::TempDir;
 using testing_helpers::writeFile;
@@ -26,7 +27,7 @@ struct Example {
 
 // The examples of the sections that decide where a block's lines stand; the standard
 // writes a tab as →.
-std::vector<Example> examples(const std::string& text) {
+std::vector<Example> examples(const std::string& text, bool all = false) {
     const std::set<std::string> wanted = {"Tabs", "Fenced code blocks", "Block quotes",
                                           "List items", "Lists"};
     const std::string fence(32, '`');
@@ -37,7 +38,7 @@ std::vector<Example> examples(const std::string& text) {
     for (int number = 1; std::getline(in, line); ++number) {
         if (line.starts_with("## ")) {
             section = line.substr(3);
-        } else if (line == fence + " example" && wanted.contains(section)) {
+        } else if (line == fence + " example" && (all || wanted.contains(section))) {
             Example example{number, section, ""};
             const std::string_view arrow = "→";
             while (std::getline(in, line) && (++number, line != ".")) {
@@ -112,16 +113,16 @@ void checkBlock(const std::string& markdown, const snipcut::FencedBlock& block, 
         EXPECT_EQ(done.errors.size() == 1 ? done.errors[0].message : "",
                   "the block has no closing fence")
             << doc;
-        EXPECT_EQ(done.text, doc);
+        EXPECT_FALSE(done.rewritten);
         return;
     }
     if (!done.errors.empty()) {
         ADD_FAILURE() << doc << done.errors[0].message;
         return;
     }
-    EXPECT_EQ(html(parse(done.text).get()), expectedHtml(doc, content)) << doc << "became\n"
-                                                                        << done.text;
-    EXPECT_TRUE(snipcut::updateDocument(done.text, dir.path.string()).stale.empty()) << done.text;
+    const std::string& after = done.rewritten ? done.text : doc;
+    EXPECT_EQ(html(parse(after).get()), expectedHtml(doc, content)) << doc << "became\n" << after;
+    EXPECT_TRUE(snipcut::updateDocument(after, dir.path.string()).stale.empty()) << after;
 }
 
 TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore) {
@@ -162,6 +163,70 @@ TEST(CommonMarkExamples, EachFencedBlockTakesAnExcerptAndTheRestRendersAsBefore)
         }
     }
     EXPECT_GT(blocks, 0) << "no fenced block among the examples: is this the CommonMark standard?";
+}
+
+// Everything told of a document's blocks, then of its other lines, views as places in it.
+std::string toldOf(const std::string& doc, size_t partSize) {
+    std::ostringstream out;
+    std::ostringstream others;
+    auto at = [&doc](std::string_view view) {
+        return view.data() == nullptr
+                   ? std::string("-")
+                   : std::to_string(view.data() - doc.data()) + "+" + std::to_string(view.size());
+    };
+    snipcut::forEachFencedBlock(
+        doc,
+        [&](const snipcut::FencedBlock& b) {
+            out << "block " << b.line << "-" << b.endLine << " closed " << b.closed << " info "
+                << b.info << " literal " << b.literal.size() << ":" << b.literal << " opening "
+                << at(b.opening) << " closing " << at(b.closing) << " end " << at(b.openingEnd)
+                << " fences " << b.openingFence << "," << b.closingFence << "," << b.fenceLength
+                << b.fence << " prefix '" << b.prefix << "' " << b.fenceIndent << b.placed
+                << " previous " << at(b.previous) << "@" << b.previousLine << ":"
+                << static_cast<int>(b.previousShown) << " run " << at(b.previousRun) << "@"
+                << b.previousRunLine << "\n";
+        },
+        [&](std::string_view line, int number, snipcut::FencedBlock::Shown shown) {
+            others << "line " << at(line) << "@" << number << ":" << static_cast<int>(shown)
+                   << "\n";
+        },
+        partSize);
+    return out.str() + others.str();
+}
+
+// However small its parts, a document reads as one parse of it whole: every example of the
+// standard, alone and in containers, between directives and blocks of every shape.
+TEST(LongDocuments, AnyPartSizeReadsAsOneParse) {
+    std::string text = specificationText();
+    if (text.empty()) {
+        GTEST_SKIP() << "no CommonMark examples: sh .ci/cmark-source build-deps";
+    }
+    const std::string shapes[] = {
+        "[//]: # (snipcut a.c A B)\n```c\nx\n```\n\n",
+        "```c snipcut=\"a.c A B\"\nx\n```\n[//]: # (snipcut a.c A B)\n~~~\ny\n~~~\n",
+        "- item\n  [//]: # (snipcut a.c A B)\n  ```c\n  x\n  ```\n- two\n",
+        "> [//]: # (snipcut a.c A B)\n> ```c\n> x\n> ```\n> text\nlazy\n",
+        "> - [//]: #\n>   (snipcut a.c A B)\n>   ```\n>   x\n>   ```\n",
+        "Text\n[//]: # (snipcut a.c A B)\n```\n```\n# Head\n",
+    };
+    std::string around;
+    for (const std::string& shape : shapes) {
+        around += shape;
+    }
+    const std::pair<std::string_view, std::string_view> containers[] = {
+        {"", ""}, {"> ", "> "}, {"- ", "  "}, {"> 1. ", ">    "}};
+    for (const Example& example : examples(text, true)) {
+        for (auto [first, other] : containers) {
+            std::string doc = around + wrapped(example.markdown, first, other) + around +
+                              example.markdown + "\n" + around;
+            std::string whole = toldOf(doc, doc.size());
+            for (size_t partSize : {1, 7, 40, 300}) {
+                SCOPED_TRACE("example at line " + std::to_string(example.line) + " after '" +
+                             std::string(first) + "', parts of " + std::to_string(partSize));
+                ASSERT_EQ(toldOf(doc, partSize), whole) << doc;
+            }
+        }
+    }
 }
 
 // A long document is parsed a part at a time: its blocks are those of one parse of it whole,

@@ -164,9 +164,10 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
         snipcut::Updated done = updateDocument(row.before, sources.dir.path.string());
         EXPECT_TRUE(done.errors.empty()) << row.name << ": " << done.errors.front().message;
         EXPECT_EQ(done.text, row.after) << row.name;
+        EXPECT_TRUE(done.rewritten) << row.name;
         EXPECT_FALSE(done.stale.empty()) << row.name;
         snipcut::Updated again = updateDocument(done.text, sources.dir.path.string());
-        EXPECT_EQ(again.text, done.text) << row.name << ": a second run";
+        EXPECT_FALSE(again.rewritten) << row.name << ": a second run";
         EXPECT_TRUE(again.stale.empty()) << row.name << ": a second run";
     }
 }
@@ -190,7 +191,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
     };
     for (std::string doc : untouched) {
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
-        EXPECT_EQ(done.text, doc);
+        EXPECT_FALSE(done.rewritten);
         EXPECT_TRUE(done.stale.empty()) << doc;
         EXPECT_TRUE(done.errors.empty()) << doc;
     }
@@ -204,7 +205,7 @@ TEST(UpdateDocument, ADirectiveShownIsNone) {
                             "Use `\n[//]: # (snipcut a.c A B)\n` so.\n"}) {
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
         EXPECT_TRUE(done.errors.empty()) << doc << done.errors.front().message;
-        EXPECT_EQ(done.text, doc);
+        EXPECT_FALSE(done.rewritten);
     }
 }
 
@@ -294,7 +295,7 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         EXPECT_EQ(std::to_string(done.errors[0].line - 2) + ": " + done.errors[0].message,
                   row.after)
             << row.name;
-        EXPECT_EQ(done.text, doc) << row.name;
+        EXPECT_FALSE(done.rewritten) << row.name;
     }
 }
 
@@ -399,7 +400,7 @@ TEST(UpdateDocument, NamesEveryFailureAtOnce) {
                         "4: the excerpt holds a NUL byte, which no code block can hold",
                         "7: the block has no closing fence",
                         "7: no excerpt between // X and // Y in a.c"}));
-    EXPECT_EQ(done.text, doc);
+    EXPECT_FALSE(done.rewritten);
 }
 
 TEST(UpdateDocument, NamesAStaleBlockAndTheLinesItSpans) {
@@ -408,7 +409,7 @@ TEST(UpdateDocument, NamesAStaleBlockAndTheLinesItSpans) {
     snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
     ASSERT_EQ(done.stale.size(), 1u);
     EXPECT_EQ(done.stale[0].line, 2);
-    EXPECT_EQ(*done.stale[0].what, "the excerpt of a.c between // A and // B");
+    EXPECT_EQ(done.named[done.stale[0].what], "the excerpt of a.c between // A and // B");
     EXPECT_EQ(snipcut::unifiedDiff("f.md", doc, done.text, done.regions),
               "--- a/f.md\n+++ b/f.md\n@@ -1,8 +1,8 @@\n t\n ```c snipcut=\"a.c A B\"\n // ...\n"
               "-  uno\n+  one\n \n // ...\n ```\n u\n");
