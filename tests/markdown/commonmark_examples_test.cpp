@@ -208,6 +208,8 @@ TEST(LongDocuments, AnyPartSizeReadsAsOneParse) {
         "> [//]: # (snipcut a.c A B)\n> ```c\n> x\n> ```\n> text\nlazy\n",
         "> - [//]: #\n>   (snipcut a.c A B)\n>   ```\n>   x\n>   ```\n",
         "Text\n[//]: # (snipcut a.c A B)\n```\n```\n# Head\n",
+        // Definitions that a blank line keeps apart, on both sides of a part's first line.
+        "[a]: /x\n\n> [b]: /y\n```\nz\n```\n[c]: /z\n> [//]: # (snipcut a.c A B)\n```\n```\n",
     };
     std::string around;
     for (const std::string& shape : shapes) {
