@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How snipcut-md scales: 10,000 blocks naming distinct pairs of words in one 40,000-line
 # source against 10,000 blocks naming one pair (hyperfine), and the peak memory of an update
-# and of --check of a document of about 100 MB, with blank lines between its blocks and with
-# none at all (GNU time's maximum resident set size).
+# and of --check of documents of about 100 MB of every shape (GNU time's maximum resident set
+# size), which must stay within three times the document.
 # Usage: bench/markdown-scale.sh   (needs hyperfine, GNU time, cmake, libcmark-dev, python3)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,13 +24,27 @@ with open('one-pair.md', 'w') as f:
     for i in range(10000):
         f.write('```c snipcut="big.c S0 E0"\n```\n\n')
 text = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.\n' * 5
-# About 100 MB of sections, their heading, text and block apart by `gap`.
-for name, gap in (('huge.md', '\n'), ('dense.md', '')):
-    with open(name, 'w') as f:
+# About 100 MB of each shape, every block current: a block every seven lines with a blank line
+# between and without one, one long list, one long block quote, and sections of a heading, text
+# and a block with blank lines between and without them.
+def block(i, mark=''):
+    i %= 10000
+    return ''.join(mark + line + '\n' for line in
+                   (f'```c snipcut="big.c S{i} E{i}"', '// ...', f'int a{i};', f'int b{i};',
+                    '// ...', '```'))
+shapes = {
+    'blank': lambda i: block(i) + '\n',
+    'dense': block,
+    'list': lambda i: '- item\n' + block(i, '  '),
+    'quote': lambda i: block(i, '> '),
+    'huge': lambda i: f'## Section {i}\n\n{text}\n{block(i)}\n',
+    'text': lambda i: f'## Section {i}\n{text}{block(i)}',
+}
+for name, make in shapes.items():
+    with open(name + '.md', 'w') as f:
         size = i = 0
         while size < 100_000_000:
-            block = f'```c snipcut="big.c S{i % 10000} E{i % 10000}"\n```\n'
-            part = f'## Section {i}\n{gap}{text}{gap}{block}{gap}'
+            part = make(i)
             f.write(part)
             size += len(part)
             i += 1
@@ -42,10 +56,12 @@ hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown scale.md \
   --prepare 'cp one-pair.stale one-pair.md' -n "10,000 blocks, one pair" "$md one-pair.md"
 cat scale.md
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
-for doc in huge dense; do
-  cp "$doc.md" "$doc.stale"
-  echo "$doc.md: $(stat -c %s "$doc.stale") bytes"
-  echo "  --check, all stale: $(peak "$md" --check "$doc.md" || true) KiB peak"
-  echo "  update: $(peak "$md" "$doc.md") KiB peak"
+# Each shape current, then each of its blocks stale (its first line of code changed).
+for doc in blank dense list quote huge text; do
+  sed 's/^\(\(> \|  \)\?\)int a/\1int q/' "$doc.md" >"$doc.stale"
+  echo "$doc.md: $(stat -c %s "$doc.md") bytes"
   echo "  --check, current: $(peak "$md" --check "$doc.md") KiB peak"
+  echo "  --check, all stale: $(peak "$md" --check "$doc.stale" 2>/dev/null || true) KiB peak"
+  echo "  update, all stale: $(peak "$md" "$doc.stale") KiB peak"
+  cmp -s "$doc.stale" "$doc.md" || { echo "  the update is not the current document"; exit 1; }
 done

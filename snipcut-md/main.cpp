@@ -133,8 +133,8 @@ bool updateFile(const std::string& file, const Arguments& args, std::vector<Pend
     if (args.check) {
         // What is stale on standard error, the diff that mends it on standard output.
         for (const StaleBlock& block : updated.stale) {
-            say(STDERR_FILENO,
-                file + ":" + std::to_string(block.line) + ": " + updated.named[block.what] + " is out of date\n");
+            say(STDERR_FILENO, file + ":" + std::to_string(block.line) + ": " +
+                                   updated.named[block.what] + " is out of date\n");
         }
         if (!updated.stale.empty()) {
             stale = true;
@@ -246,8 +246,20 @@ bool replaceAll(const std::vector<Pending>& pending) {
     }
     if (!problem.empty()) {
         say(STDERR_FILENO, "snipcut-md: " + problem + "\n");
+        return false;
     }
-    return problem.empty();
+    // A new file takes one name of the old one's: the others go on naming the old text.
+    for (const Replacement& replacement : made) {
+        if (replacement.links > 1) {
+            unsigned long others = replacement.links - 1;
+            say(STDERR_FILENO, "snipcut-md: warning: " + replacement.path + " had " +
+                                   std::to_string(others) +
+                                   (others > 1 ? " other hard links: those names keep"
+                                               : " other hard link: that name keeps") +
+                                   " the old text\n");
+        }
+    }
+    return true;
 }
 
 } // namespace

@@ -262,8 +262,7 @@ using Tree = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 // a list whose item it is) starts the same way at the top of a document, each > standing on
 // its line. An item's other children need the item's marker line. `usable` tells the lines a
 // part may start with: cmark passes over a byte order mark at the top alone.
-template <typename Usable>
-int lastCut(cmark_node* root, Usable usable) {
+template <typename Usable> int lastCut(cmark_node* root, Usable usable) {
     int last = 0;
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);

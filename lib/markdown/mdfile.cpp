@@ -33,7 +33,8 @@ FileError keepOwnership(int fd, const struct stat& target, const std::string& pa
 
 // A file's access control list grants what its mode cannot, and its mode's group bits are the
 // list's mask: a new file without the list would give its owning group what the mask allows,
-// and its named users nothing. The list goes along where the system keeps it as an attribute.
+// and its named users nothing. The list goes along where the system keeps it as an attribute;
+// a file without one gets none, though the new file inherits its directory's default list.
 FileError keepAccessList([[maybe_unused]] int fd, [[maybe_unused]] const std::string& target,
                          [[maybe_unused]] const std::string& path) {
 #if defined(__linux__)
@@ -44,9 +45,13 @@ FileError keepAccessList([[maybe_unused]] int fd, [[maybe_unused]] const std::st
         list.resize(static_cast<size_t>(size));
         size = getxattr(target.c_str(), name, list.data(), list.size());
     }
+    if (size < 0 && errno == ENODATA) {
+        bool gone = fremovexattr(fd, name) == 0 || errno == ENODATA || errno == ENOTSUP;
+        return {"drop the directory's default access control list from the new file of", path,
+                gone ? 0 : errno};
+    }
     if (size < 0) {
-        bool none = errno == ENODATA || errno == ENOTSUP;
-        return {"read the access control list of", path, none ? 0 : errno};
+        return {"read the access control list of", path, errno == ENOTSUP ? 0 : errno};
     }
     if (size > 0 && fsetxattr(fd, name, list.data(), static_cast<size_t>(size), 0) != 0) {
         return {"keep the access control list of", path, errno};
@@ -69,6 +74,7 @@ FileError prepareReplacement(const std::string& path, std::string_view bytes, Re
     if (stat(out.target.c_str(), &st) != 0) {
         return {"open", path, errno};
     }
+    out.links = static_cast<unsigned long>(st.st_nlink);
     size_t slash = out.target.rfind('/');
     std::string temporary =
         directoryPart(out.target) + "." + out.target.substr(slash + 1) + ".snipcut-md-XXXXXX";
@@ -78,11 +84,13 @@ FileError prepareReplacement(const std::string& path, std::string_view bytes, Re
     }
     out.temporary = temporary;
     FileError failed{"write", path, writeAll(fd, bytes)};
-    if (!failed) {
-        failed = keepOwnership(fd, st, path);
-    }
+    // The list first: setting or removing it sets the mode's group bits, which the mode then
+    // gives as the target has them.
     if (!failed) {
         failed = keepAccessList(fd, out.target, path);
+    }
+    if (!failed) {
+        failed = keepOwnership(fd, st, path);
     }
     if (!failed) {
         failed = {"sync", path, commit(fd)};

@@ -11,9 +11,10 @@ namespace snipcut {
 
 /// A document's new bytes, written beside it and ready to take its place.
 struct Replacement {
-    std::string path;      // as named
-    std::string target;    // the file itself: what a symbolic link points at
-    std::string temporary; // beside the target; empty when there is none
+    std::string path;        // as named
+    std::string target;      // the file itself: what a symbolic link points at
+    std::string temporary;   // beside the target; empty when there is none
+    unsigned long links = 1; // the target's names: the others keep the old bytes
 };
 
 /// Writes `bytes` into a new file beside `path` (beside the target of a symbolic link) with

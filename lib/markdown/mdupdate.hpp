@@ -14,7 +14,7 @@ namespace snipcut {
 
 /// A block whose content is not the excerpt it names.
 struct StaleBlock {
-    int line;          // of its opening fence
+    int line;           // of its opening fence
     std::uint32_t what; // in `Updated::named`
 };
 

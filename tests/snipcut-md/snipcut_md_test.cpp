@@ -316,6 +316,7 @@ TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
 
     Result r = run(dir, {"a.md", "kept.md", "link.md"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(readFile(dir / "a.md"), current);
     struct stat st {};
     stat((dir / "a.md").c_str(), &st);
@@ -332,6 +333,16 @@ TEST(SnipcutMd, ReplacesOnlyWhatChangedAndKeepsLinksAndModes) {
         entries += entry.path().filename() == "real.md" ? 0 : 1;
     }
     EXPECT_EQ(entries, 0u) << "no temporary file is left";
+
+    // A hard link's other names keep the old text, and the run says so.
+    writeFile(dir / "a.md", stale);
+    ASSERT_EQ(::link((dir / "a.md").c_str(), (dir / "other.md").c_str()), 0);
+    r = run(dir, {"a.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "snipcut-md: warning: a.md had 1 other hard link: that name keeps the old "
+                     "text\n");
+    EXPECT_EQ(readFile(dir / "a.md"), current);
+    EXPECT_EQ(readFile(dir / "other.md"), stale);
 
     // An error in any file leaves every file as it was.
     writeFile(dir / "a.md", stale);
@@ -390,11 +401,15 @@ TEST(SnipcutMd, KeepsAnEditMadeDuringTheRun) {
 }
 
 // A document's access control list stays as it was: its named user keeps what it grants, and
-// its owning group gains nothing from the mask.
+// its owning group gains nothing from the mask; a document without one gains none from its
+// directory's default list, which a new file inherits.
 TEST(SnipcutMd, KeepsTheAccessControlList) {
     TempDir dir;
+    std::filesystem::create_directory(dir / "d");
     writeFile(dir / "s.c", source);
     writeFile(dir / "a.md", stale);
+    writeFile(dir / "d/b.md", "```c snipcut=\"../s.c A B\"\n```\n");
+    chmod((dir / "d/b.md").c_str(), 0640);
     auto acl = [&dir](std::vector<std::string> argv) {
         Launch how;
         how.argv = std::move(argv);
@@ -402,15 +417,27 @@ TEST(SnipcutMd, KeepsTheAccessControlList) {
         return launch(how);
     };
     if (access("/usr/bin/setfacl", X_OK) != 0 ||
-        acl({"/usr/bin/setfacl", "-m", "u:nobody:rw,g::r", "a.md"}).status != 0) {
+        acl({"/usr/bin/setfacl", "-m", "u:nobody:rw,g::r", "a.md"}).status != 0 ||
+        acl({"/usr/bin/setfacl", "-d", "-m", "u:nobody:rwx", "d"}).status != 0) {
         GTEST_SKIP() << "needs setfacl (acl) and a file system with access control lists";
     }
-    std::string before = acl({"/usr/bin/getfacl", "--omit-header", "a.md"}).out;
-    Result r = run(dir, {"a.md"});
+    const char* const files[] = {"a.md", "d/b.md"};
+    std::vector<std::string> before;
+    for (const char* file : files) {
+        before.push_back(acl({"/usr/bin/getfacl", "--omit-header", file}).out);
+    }
+    Result r = run(dir, {"a.md", "d/b.md"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir / "a.md"), current);
-    EXPECT_EQ(acl({"/usr/bin/getfacl", "--omit-header", "a.md"}).out, before);
-    EXPECT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+    EXPECT_EQ(readFile(dir / "d/b.md"), "```c snipcut=\"../s.c A B\"\n// ...\none\n// ...\n```\n");
+    for (size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_EQ(acl({"/usr/bin/getfacl", "--omit-header", files[i]}).out, before[i]) << files[i];
+    }
+    EXPECT_NE(before[0].find("user:nobody:rw-"), std::string::npos) << before[0];
+    EXPECT_EQ(before[1].find("nobody"), std::string::npos) << before[1];
+    struct stat st {};
+    stat((dir / "d/b.md").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640U);
 }
 
 // The owner and the group each stay as they were, the one changed without the other too.
