@@ -1,6 +1,7 @@
 #include "markdown.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmark.h>
 #include <functional>
 #include <memory>
@@ -297,11 +298,70 @@ int breaksIn(cmark_node* node) {
     return breaks;
 }
 
-// What renderers show of each line of a part (from 1): the lines of its blocks that hold text
-// or code. cmark keeps no node of a link reference definition; `definitionAt` tells whether a
-// line may start one.
+// Whether `text` starts with `word`, in any case.
+bool startsWithWord(std::string_view text, std::string_view word) {
+    return text.size() >= word.size() &&
+           std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
+               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+           });
+}
+
+// Where an HTML block's text stands, line by line, as a browser reads it: shown, or within a
+// comment, a processing instruction, a declaration, CDATA, a script or a style, or a tag's
+// own text, all of which renderers show nothing of.
+struct HtmlReading {
+    std::string_view until; // what ends the construct that hides the text; empty for none
+    char quote = 0;         // within a tag, the quote of the attribute value being read
+};
+
+// Reads `line` on from `reading`: whether the line starts where the text is shown.
+bool readHtmlLine(std::string_view line, HtmlReading& reading) {
+    bool shown = reading.until.empty();
+    constexpr std::pair<std::string_view, std::string_view> opens[] = {
+        {"<!--", "-->"},   {"<?", "?>"},     {"<![cdata[", "]]>"}, {"<!", ">"},
+        {"<script", "</"}, {"<style", "</"}, {"<", ">"},
+    };
+    for (size_t at = 0; at < line.size();) {
+        if (reading.until == ">" && reading.quote == 0 && (line[at] == '"' || line[at] == '\'')) {
+            reading.quote = line[at++];
+        } else if (reading.quote != 0) {
+            reading.quote = line[at++] == reading.quote ? 0 : reading.quote;
+        } else if (!reading.until.empty()) {
+            if (startsWithWord(line.substr(at), reading.until)) {
+                at += reading.until.size();
+                // A script's or a style's end tag is a tag of its own.
+                reading.until = reading.until == "</" ? ">" : "";
+            } else {
+                ++at;
+            }
+        } else if (line[at] != '<') {
+            ++at;
+        } else {
+            std::string_view rest = line.substr(at);
+            const auto* open = std::find_if(std::begin(opens), std::end(opens), [&](auto& o) {
+                return startsWithWord(rest, o.first) &&
+                       (o.first != "<" ||
+                        (rest.size() > 1 &&
+                         (std::isalpha(static_cast<unsigned char>(rest[1])) != 0 ||
+                          rest[1] == '/')));
+            });
+            if (open == std::end(opens)) {
+                ++at;
+                continue;
+            }
+            reading.until = open->second;
+            at += open->first.size();
+        }
+    }
+    return shown;
+}
+
+// What renderers show of each line of a part (from 1): the lines of its blocks that hold text,
+// HTML or code. cmark keeps no node of a link reference definition; `definitionAt` tells
+// whether a line may start one; `lineAt` gives a line's text.
 std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count,
-                                           const std::function<bool(int)>& definitionAt) {
+                                           const std::function<bool(int)>& definitionAt,
+                                           const std::function<std::string_view(int)>& lineAt) {
     std::vector<FencedBlock::Shown> shown(count + 1, FencedBlock::Shown::nothing);
     std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root),
                                                                  cmark_iter_free);
@@ -328,9 +388,14 @@ std::vector<FencedBlock::Shown> shownLines(cmark_node* root, size_t count,
         }
         auto first = static_cast<size_t>(std::max(start, 1));
         auto last = std::min(static_cast<size_t>(std::max(end, 0)), count);
+        HtmlReading html;
         for (size_t line = first; line <= last; ++line) {
-            shown[line] =
-                type == CMARK_NODE_CODE_BLOCK ? FencedBlock::Shown::code : FencedBlock::Shown::text;
+            using Shown = FencedBlock::Shown;
+            shown[line] = type == CMARK_NODE_CODE_BLOCK ? Shown::code : Shown::text;
+            if (type == CMARK_NODE_HTML_BLOCK) {
+                bool visible = readHtmlLine(lineAt(static_cast<int>(line)), html);
+                shown[line] = visible ? Shown::html : Shown::hidden;
+            }
         }
     }
     return shown;
@@ -355,7 +420,7 @@ void tellOutside(std::string_view doc, const std::vector<LineSpan>& lines, size_
     }
     for (size_t line = 1; line <= count; ++line) {
         std::string_view text = lineText(doc, lines, static_cast<int>(line));
-        if (shown[line] != FencedBlock::Shown::code &&
+        if (shown[line] != FencedBlock::Shown::code && shown[line] != FencedBlock::Shown::hidden &&
             text.find_first_not_of(" \t>") != std::string_view::npos) {
             outside(text, static_cast<int>(line) + firstLine - 1, shown[line]);
         }
@@ -422,7 +487,8 @@ void visitPart(std::string_view doc, std::string_view part, std::vector<LineSpan
         return LineSpan{line.begin + offset, line.end + offset, line.next + offset};
     });
     std::vector<FencedBlock::Shown> shown = shownLines(
-        root, lines.size(), [&](int number) { return startsDefinition(doc, lines, number); });
+        root, lines.size(), [&](int number) { return startsDefinition(doc, lines, number); },
+        [&](int number) { return lineText(doc, lines, number); });
     auto blank = [&](int number) {
         return lineText(doc, lines, number).find_first_not_of(" \t>") == std::string_view::npos;
     };

@@ -33,7 +33,9 @@ struct FencedBlock {
     // reference definition), text, or code.
     std::string_view previous;
     int previousLine = 0;
-    enum class Shown { nothing, text, code } previousShown = Shown::nothing;
+    // An HTML block's lines are shown as HTML, but those that start within a comment, a
+    // script, a style, a tag or another construct renderers show nothing of: hidden.
+    enum class Shown { nothing, text, code, html, hidden } previousShown = Shown::nothing;
     // Where renderers show nothing of that line, it and the lines before it (two at most, as a
     // definition spreads its label, destination and title) that renderers show nothing of
     // either, from the first one's start to the last one's end, and the first one's number.
@@ -43,8 +45,9 @@ struct FencedBlock {
 
 /// Calls `visit` with each fenced code block of `doc` in document order, in lists and block
 /// quotes too; indented code, HTML blocks and fences inside other blocks' content are not among
-/// them; and `outside`, where given, with each line that is not blank and no line of code, its
-/// number and what renderers show of it (nothing, for a link reference definition, or text),
+/// them; and `outside`, where given, with each line that is not blank, no line of code and not
+/// hidden, its number and what renderers show of it (nothing, for a link reference definition,
+/// text or HTML),
 /// in order, each part's after its blocks. Lines end in LF, CRLF or a lone CR, as in
 /// CommonMark. The document is parsed about `partSize` bytes at a time, each part ending where
 /// a parse may start again as if at the top (cmark's tree of a part takes several times its

@@ -408,6 +408,10 @@ const char* whyShown(const FencedBlock& block, const Directive& directive) {
     if (block.previousShown == Shown::code) {
         return "renderers show it, as indented code: indent it less than four columns";
     }
+    if (block.previousShown == Shown::html) {
+        return "renderers show it, as text of the HTML block it stands in: put a blank line "
+               "before it";
+    }
     return nullptr;
 }
 
@@ -559,8 +563,9 @@ void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlo
     bool text = shown == FencedBlock::Shown::text;
     bool starts = !text || lines.lastText != number - 1;
     lines.lastText = text ? number : lines.lastText;
+    bool visible = text || shown == FencedBlock::Shown::html;
     Directive::Kind kind = starts ? readDirective(line).kind : Directive::Kind::none;
-    if (kind == Directive::Kind::read || (kind == Directive::Kind::unreadable && text)) {
+    if (kind == Directive::Kind::read || (kind == Directive::Kind::unreadable && visible)) {
         lines.seen.emplace_back(number, shown);
     }
 }
@@ -571,13 +576,16 @@ void tellUnnamed(const DirectiveLines& lines, Updated& result) {
         if (std::binary_search(lines.claimed.begin(), lines.claimed.end(), line)) {
             continue;
         }
-        result.errors.push_back(
-            {line, shown == FencedBlock::Shown::text
-                       ? "[//]: # (snipcut ...): renderers show it, as text (a paragraph's or a "
-                         "heading's): give it a blank line before it and its fenced block right "
-                         "after it"
-                       : "[//]: # (snipcut ...): names no fenced code block: only blank lines may "
-                         "stand between it and its block, and a block takes one directive"});
+        const char* why =
+            shown == FencedBlock::Shown::text
+                ? "[//]: # (snipcut ...): renderers show it, as text (a paragraph's or a "
+                  "heading's): give it a blank line before it and its fenced block right after it"
+            : shown == FencedBlock::Shown::html
+                ? "[//]: # (snipcut ...): renderers show it, as text of the HTML block it stands "
+                  "in: give it a blank line before it and its fenced block right after it"
+                : "[//]: # (snipcut ...): names no fenced code block: only blank lines may stand "
+                  "between it and its block, and a block takes one directive";
+        result.errors.push_back({line, why});
         told = true;
     }
     if (told) {

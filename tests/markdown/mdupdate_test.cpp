@@ -188,6 +188,13 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "```c snipcut=\"a.c A B\"\n// ...\n  one\n\n// ...\n```\n", // current already
         "    > ```c snipcut=\"a.c A B\"\n    > ```\n",              // a quote indented four
         "-     ```c snipcut=\"a.c A B\"\n      ```\n",              // five blanks: code
+        // Directives that HTML hides: in a comment, a script, a style, a tag's attribute.
+        "<!--\n[//]: # (snipcut a.c A B)\n```c\n```\n-->\n",
+        "<div>\n<!-- old:\n[//]: # (snipcut a.c A B)\n-->\n</div>\n",
+        "<script>\n[//]: # (snipcut a.c A B)\n</script>\n",
+        "<STYLE>\n[//]: # (snipcut a.c A B)\n</STYLE>\n",
+        "<div title=\"a\n[//]: # (snipcut a.c A B)\n\">\n</div>\n",
+        "<?php\n[//]: # (snipcut a.c A B)\n?>\n",
     };
     for (std::string doc : untouched) {
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
@@ -236,6 +243,14 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "2: [//]: # (snipcut ...): its title does not read as CommonMark reads one, so renderers "
          "show the line: escape ( and ) in a title in parentheses, \\( and \\), or write it in "
          "quotes"},
+        {"a directive in an HTML block", "\n<div>\n[//]: # (snipcut a.c A B)\n```c\n```\n</div>\n",
+         "3: [//]: # (snipcut ...): renderers show it, as text of the HTML block it stands in: "
+         "give "
+         "it a blank line before it and its fenced block right after it"},
+        {"a directive after an HTML comment's end, in its block",
+         "\n<div><!--\n-->\n[//]: # (snipcut a.c A B)\n\n```c\n```\n",
+         "4: [//]: # (snipcut ...): renderers show it, as text of the HTML block it stands in: put "
+         "a blank line before it"},
         {"a directive indented as code", "\nt\n\n    [//]: # (snipcut a.c A B)\n\n```c\n```\n",
          "4: [//]: # (snipcut ...): renderers show it, as indented code: indent it less than four "
          "columns"},
