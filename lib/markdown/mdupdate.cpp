@@ -543,9 +543,19 @@ std::vector<int> unreadableBlocks(std::string_view text, const std::vector<Diges
 // directive names the block after it, or is an error, so that nothing passes the check in
 // silence, neither a directive that renderers hide nor one they show.
 struct DirectiveLines {
+    struct Seen {
+        int line;
+        FencedBlock::Shown shown;
+        bool unreadable; // its title does not read
+    };
     std::vector<int> claimed; // in order
-    std::vector<std::pair<int, FencedBlock::Shown>> seen;
+    std::vector<Seen> seen;
     int lastText = 0; // the last line shown as text
+    // The first lines of the paragraph being read, joined, where they may be a directive
+    // spread over lines that renderers show for want of a title that reads; and their count.
+    std::string head;
+    int headLine = 0, headLines = 0;
+    bool headShown = false;
 };
 
 void claimDirective(DirectiveLines& lines, const FencedBlock& block) {
@@ -560,24 +570,54 @@ void claimDirective(DirectiveLines& lines, const FencedBlock& block) {
 // Of the lines shown as text, only one that starts its block: a line further on may be within
 // a code span.
 void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlock::Shown shown) {
-    bool text = shown == FencedBlock::Shown::text;
+    using Shown = FencedBlock::Shown;
+    bool text = shown == Shown::text;
     bool starts = !text || lines.lastText != number - 1;
     lines.lastText = text ? number : lines.lastText;
-    bool visible = text || shown == FencedBlock::Shown::html;
+    bool visible = text || shown == Shown::html;
+    // A label and a destination, then the title on a line of its own, as a definition may
+    // spread them: where renderers show a line of them, the title cannot have read.
+    bool joins = (text || shown == Shown::nothing) && lines.headLines > 0 && lines.headLines < 3 &&
+                 number == lines.headLine + lines.headLines;
+    if (joins) {
+        lines.head.append(" ").append(afterContainerMarks(line));
+        ++lines.headLines;
+        lines.headShown = lines.headShown || text;
+        Directive::Kind kind = readDirective(lines.head).kind;
+        if (kind == Directive::Kind::read ||
+            (kind == Directive::Kind::unreadable && lines.headShown)) {
+            lines.seen.push_back({lines.headLine, lines.headShown ? Shown::text : Shown::nothing,
+                                  kind == Directive::Kind::unreadable});
+            lines.headLines = 0;
+            return;
+        }
+    } else {
+        lines.headLines = 0;
+    }
     Directive::Kind kind = starts ? readDirective(line).kind : Directive::Kind::none;
     if (kind == Directive::Kind::read || (kind == Directive::Kind::unreadable && visible)) {
-        lines.seen.emplace_back(number, shown);
+        lines.seen.push_back({number, shown, kind == Directive::Kind::unreadable});
+        lines.headLines = 0;
+    } else if (!joins && starts && (text || shown == Shown::nothing) &&
+               afterContainerMarks(line).starts_with("[//")) {
+        lines.head = line;
+        lines.headLine = number;
+        lines.headLines = 1;
+        lines.headShown = text;
     }
 }
 
 void tellUnnamed(const DirectiveLines& lines, Updated& result) {
     bool told = false;
-    for (auto [line, shown] : lines.seen) {
+    for (auto [line, shown, unreadable] : lines.seen) {
         if (std::binary_search(lines.claimed.begin(), lines.claimed.end(), line)) {
             continue;
         }
         const char* why =
-            shown == FencedBlock::Shown::text
+            unreadable ? "[//]: # (snipcut ...): its title does not read as CommonMark reads one, "
+                         "so renderers show the line: escape ( and ) in a title in parentheses, "
+                         "\\( and \\), or write it in quotes"
+            : shown == FencedBlock::Shown::text
                 ? "[//]: # (snipcut ...): renderers show it, as text (a paragraph's or a "
                   "heading's): give it a blank line before it and its fenced block right after it"
             : shown == FencedBlock::Shown::html

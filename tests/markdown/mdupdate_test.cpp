@@ -221,6 +221,10 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
     const std::string orphan = "2: [//]: # (snipcut ...): names no fenced code block: only blank "
                                "lines may stand between it and its block, and a block takes one "
                                "directive";
+    const std::string unreadable =
+        "2: [//]: # (snipcut ...): its title does not read as CommonMark reads one, so renderers "
+        "show the line: escape ( and ) in a title in parentheses, \\( and \\), or write it in "
+        "quotes";
     const Row rows[] = {
         {"unclosed quote", "t\n\n```c snipcut=\"'a.c A B\"\n```\n",
          "3: snipcut=\"'a.c A B\": the quote ' is never closed"},
@@ -259,11 +263,15 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
         {"a directive before indented code", "\n[//]: # (snipcut a.c A B)\n\n    ```c\n    ```\n",
          orphan},
         {"a directive at the end", "\n[//]: # (snipcut a.c A B)\n", orphan},
+        {"a directive over two lines before a paragraph", "\n[//]: #\n(snipcut a.c A B)\ntext\n",
+         orphan},
         {"a directive before a setext underline", "\n[//]: # (snipcut a.c A B)\n===\n", orphan},
         {"a directive whose title does not read, named by no block",
-         "\n[//]: # (snipcut f(x).c A B)\n\ntext\n",
-         "2: [//]: # (snipcut ...): renderers show it, as text (a paragraph's or a heading's): "
-         "give it a blank line before it and its fenced block right after it"},
+         "\n[//]: # (snipcut f(x).c A B)\n\ntext\n", unreadable},
+        {"the same over two lines, before a block", "\n[//]: #\n  (snipcut a(.c A B)\n```c\n```\n",
+         unreadable},
+        {"over three lines, in a block quote", "\n> [//]:\n> #\n> (snipcut a(.c A B)\n\ntext\n",
+         unreadable},
         {"two directives above one block",
          "\n[//a]: # (snipcut a.c A B)\n[//b]: # (snipcut a.c A B)\n```c\n```\n", orphan},
         {"a block named twice", "\n[//]: # (snipcut a.c A B)\n```c snipcut=\"a.c A B\"\n```\n",
