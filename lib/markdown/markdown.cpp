@@ -200,6 +200,41 @@ int readFence(std::string_view line, Cursor at, size_t& start, size_t& length) {
     return length >= 3 ? indent : -1;
 }
 
+// What a content line of a block in `containers` needs before it, as the opening fence line
+// `line` (number `number`) writes it: its quotes' marks as they stand (">>" stays ">>"), a
+// list item's marker as blanks, and a blank after a > that has none where no > follows. A line with
+// a tab among its marks gets them in the plain form, "> " a quote and a list item's width in
+// blanks, which keeps every column.
+std::string writtenMarks(std::string_view line, int number, std::vector<Container> containers) {
+    std::string plain;
+    for (const Container& container : containers) {
+        plain.append(static_cast<size_t>(container.quote ? container.indent : container.width),
+                     ' ');
+        plain.append(container.quote ? "> " : "");
+    }
+    std::string written;
+    Cursor at;
+    for (size_t i = 0; i < containers.size(); ++i) {
+        size_t from = at.byte;
+        std::vector<Container> one(1, containers[i]);
+        if (!readContainers(line, number, one, at)) {
+            return plain;
+        }
+        std::string_view marks = line.substr(from, at.byte - from);
+        if (marks.find('\t') != std::string_view::npos || at.column != static_cast<int>(at.byte)) {
+            return plain;
+        }
+        written.append(containers[i].quote ? std::string(marks) : std::string(marks.size(), ' '));
+        // A > that the fence line follows without a blank takes one where content or an
+        // item's indentation comes after it: a > takes one blank of what follows as its own.
+        bool nextQuote = i + 1 < containers.size() && containers[i + 1].quote;
+        if (containers[i].quote && !marks.ends_with(' ') && !nextQuote) {
+            written.push_back(' ');
+        }
+    }
+    return written;
+}
+
 // Reads where `block` stands: its fences, its containers, what its content lines need.
 // False when its first line is no fence after all: indented code.
 bool placeBlock(cmark_node* node, std::string_view doc, const std::vector<LineSpan>& lines,
@@ -229,11 +264,7 @@ bool placeBlock(cmark_node* node, std::string_view doc, const std::vector<LineSp
                    closeLength >= block.fenceLength &&
                    block.closing.find_first_not_of(" \t", block.closingFence + closeLength) ==
                        std::string_view::npos;
-    for (const Container& container : containers) {
-        block.prefix.append(
-            static_cast<size_t>(container.quote ? container.indent : container.width), ' ');
-        block.prefix.append(container.quote ? "> " : "");
-    }
+    block.prefix = writtenMarks(block.opening, block.line, containers);
     block.prefix.append(static_cast<size_t>(block.fenceIndent), ' ');
     block.placed = true;
     return true;

@@ -56,6 +56,14 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "> q\n> ```c snipcut=\"a.c A B\"\n> // ...\n>   one\n>\n> // ...\n> ```\n"},
         {"list in a block quote", "> - ```c snipcut=\"a.c A B\"\n>   ```\n",
          "> - ```c snipcut=\"a.c A B\"\n>   // ...\n>     one\n>\n>   // ...\n>   ```\n"},
+        // The marks as the fence line writes them, and a blank where content needs one.
+        {"block quotes written together", ">>```c snipcut=\"a.c A B\"\n>>```\n",
+         ">>```c snipcut=\"a.c A B\"\n>> // ...\n>>   one\n>>\n>> // ...\n>>```\n"},
+        {"a list item right after its >", ">- ```c snipcut=\"a.c A B\"\n>   ```\n",
+         ">- ```c snipcut=\"a.c A B\"\n>   // ...\n>     one\n>\n>   // ...\n>   ```\n"},
+        {"a quote indented, in a quote", "> > q\n>  > ```c snipcut=\"a.c A B\"\n>  > ```\n",
+         "> > q\n>  > ```c snipcut=\"a.c A B\"\n>  > // ...\n>  >   one\n>  >\n>  > // ...\n>  > "
+         "```\n"},
         {"CRLF", "t\r\n```c snipcut=\"a.c A B\"\r\n```\r\n",
          "t\r\n```c snipcut=\"a.c A B\"\r\n// ...\r\n  one\r\n\r\n// ...\r\n```\r\n"},
         {"a fence-like line makes the fence longer", "```c snipcut=\"fence.c A B\"\n```\n",
