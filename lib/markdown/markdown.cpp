@@ -265,6 +265,11 @@ bool placeBlock(cmark_node* node, std::string_view doc, const std::vector<LineSp
                    block.closing.find_first_not_of(" \t", block.closingFence + closeLength) ==
                        std::string_view::npos;
     block.prefix = writtenMarks(block.opening, block.line, containers);
+    for (size_t mark = block.opening.find('>'); mark < at.byte;
+         mark = block.opening.find('>', mark + 1)) {
+        block.tabAfterQuote = block.tabAfterQuote ||
+                              (mark + 1 < block.opening.size() && block.opening[mark + 1] == '\t');
+    }
     block.prefix.append(static_cast<size_t>(block.fenceIndent), ' ');
     block.placed = true;
     return true;

@@ -28,6 +28,9 @@ struct FencedBlock {
     std::string prefix;
     int fenceIndent = 0; // the blanks of the opening fence's indentation (0 to 3)
     bool placed = false;
+    // A tab follows a > on the opening fence line: renderers other than cmark read the
+    // fence's indentation, and so its content's, one column otherwise.
+    bool tabAfterQuote = false;
     // The nearest line before the opening fence that is not blank, container marks aside
     // (empty when there is none), its number, and what renderers show of it: nothing (a link
     // reference definition), text, or code.

@@ -488,6 +488,12 @@ void planBlock(std::string_view doc, const FencedBlock& block, const std::string
     for (const std::string& warning : run.warnings) {
         result.warnings.push_back({block.line, warning});
     }
+    if (block.tabAfterQuote) {
+        result.warnings.push_back(
+            {block.line, "a tab follows a > before the fence: cmark, and so snipcut-md, reads "
+                         "the block's indentation one column otherwise than pandoc, markdown-it "
+                         "and others do, which show its lines one column short: write blanks"});
+    }
     // As every host shows it: a Markdown file is UTF-8.
     std::string content = replacedNotUtf8(withoutCarriageReturns(keptText(run)));
     // cmark reads a NUL as U+FFFD and a carriage return as a line end.

@@ -415,6 +415,36 @@ TEST(UpdateDocument, FillsWhatFormattersWrite) {
     }
 }
 
+// A tab after a > before a fence: renderers read the block's indentation two ways, and a
+// warning says so, whether or not the block is current; a tab elsewhere is no matter.
+TEST(UpdateDocument, WarnsOfATabAfterAQuoteMark) {
+    Sources sources;
+    const std::string tab = "a tab follows a > before the fence: cmark, and so snipcut-md, reads "
+                            "the block's indentation one column otherwise than pandoc, markdown-it "
+                            "and others do, which show its lines one column short: write blanks";
+    const std::pair<std::string, std::vector<std::string>> rows[] = {
+        {">\t```c snipcut=\"a.c A B\"\n>\t```\n", {"1: " + tab}},
+        {"> >\t```c snipcut=\"a.c A B\"\n> >\t```\n", {"1: " + tab}},
+        {"t\n\n> - ```c snipcut=\"a.c A B\"\n>   ```\n", {}},
+        {"-\t```c snipcut=\"a.c A B\"\n    ```\n", {}},
+        {">\t```c\n>\t```\n", {}}, // no block of snipcut's
+    };
+    for (const auto& [doc, warnings] : rows) {
+        snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
+        EXPECT_TRUE(done.errors.empty()) << doc;
+        std::vector<std::string> said;
+        for (const snipcut::BlockError& warning : done.warnings) {
+            said.push_back(std::to_string(warning.line) + ": " + warning.message);
+        }
+        EXPECT_EQ(said, warnings) << doc;
+        if (done.rewritten) {
+            EXPECT_EQ(updateDocument(done.text, sources.dir.path.string()).warnings.size(),
+                      warnings.size())
+                << "current, it still warns: " << done.text;
+        }
+    }
+}
+
 // Every failure of every block is named in one run, a block that cannot be written and what
 // its excerpt lacks alike.
 TEST(UpdateDocument, NamesEveryFailureAtOnce) {
