@@ -1,0 +1,5 @@
+// A
+int f(void) {
+	return 1;
+}
+// B
