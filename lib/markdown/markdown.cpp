@@ -350,43 +350,45 @@ struct HtmlReading {
     char quote = 0;         // within a tag, the quote of the attribute value being read
 };
 
+// The construct that `text`, at a <, opens, and what ends it; nothing for a < of the text.
+std::optional<std::pair<std::string_view, std::string_view>> htmlOpening(std::string_view text) {
+    constexpr std::pair<std::string_view, std::string_view> opens[] = {
+        {"<!--", "-->"}, {"<?", "?>"},      {"<![cdata[", "]]>"},
+        {"<!", ">"},     {"<script", "</"}, {"<style", "</"},
+    };
+    const auto* open = std::find_if(std::begin(opens), std::end(opens), [text](const auto& o) {
+        return startsWithWord(text, o.first);
+    });
+    if (open != std::end(opens)) {
+        return *open;
+    }
+    bool tag = text.size() > 1 &&
+               (std::isalpha(static_cast<unsigned char>(text[1])) != 0 || text[1] == '/');
+    return tag ? std::optional(std::pair<std::string_view, std::string_view>{"<", ">"})
+               : std::nullopt;
+}
+
 // Reads `line` on from `reading`: whether the line starts where the text is shown.
 bool readHtmlLine(std::string_view line, HtmlReading& reading) {
     bool shown = reading.until.empty();
-    constexpr std::pair<std::string_view, std::string_view> opens[] = {
-        {"<!--", "-->"},   {"<?", "?>"},     {"<![cdata[", "]]>"}, {"<!", ">"},
-        {"<script", "</"}, {"<style", "</"}, {"<", ">"},
-    };
     for (size_t at = 0; at < line.size();) {
-        if (reading.until == ">" && reading.quote == 0 && (line[at] == '"' || line[at] == '\'')) {
-            reading.quote = line[at++];
-        } else if (reading.quote != 0) {
-            reading.quote = line[at++] == reading.quote ? 0 : reading.quote;
-        } else if (!reading.until.empty()) {
-            if (startsWithWord(line.substr(at), reading.until)) {
-                at += reading.until.size();
-                // A script's or a style's end tag is a tag of its own.
-                reading.until = reading.until == "</" ? ">" : "";
-            } else {
-                ++at;
-            }
-        } else if (line[at] != '<') {
+        char c = line[at];
+        if (reading.quote != 0) {
+            reading.quote = c == reading.quote ? '\0' : reading.quote;
             ++at;
-        } else {
-            std::string_view rest = line.substr(at);
-            const auto* open = std::find_if(std::begin(opens), std::end(opens), [&](auto& o) {
-                return startsWithWord(rest, o.first) &&
-                       (o.first != "<" ||
-                        (rest.size() > 1 &&
-                         (std::isalpha(static_cast<unsigned char>(rest[1])) != 0 ||
-                          rest[1] == '/')));
-            });
-            if (open == std::end(opens)) {
-                ++at;
-                continue;
-            }
+        } else if (reading.until == ">" && (c == '"' || c == '\'')) {
+            reading.quote = c;
+            ++at;
+        } else if (!reading.until.empty()) {
+            bool ends = startsWithWord(line.substr(at), reading.until);
+            at += ends ? reading.until.size() : 1;
+            // A script's or a style's end tag is a tag of its own.
+            reading.until = !ends ? reading.until : reading.until == "</" ? ">" : "";
+        } else if (auto open = c == '<' ? htmlOpening(line.substr(at)) : std::nullopt) {
             reading.until = open->second;
             at += open->first.size();
+        } else {
+            ++at;
         }
     }
     return shown;

@@ -615,23 +615,24 @@ void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlo
 
 void tellUnnamed(const DirectiveLines& lines, Updated& result) {
     bool told = false;
-    for (auto [line, shown, unreadable] : lines.seen) {
-        if (std::binary_search(lines.claimed.begin(), lines.claimed.end(), line)) {
+    for (const DirectiveLines::Seen& seen : lines.seen) {
+        if (std::binary_search(lines.claimed.begin(), lines.claimed.end(), seen.line)) {
             continue;
         }
         const char* why =
-            unreadable ? "[//]: # (snipcut ...): its title does not read as CommonMark reads one, "
-                         "so renderers show the line: escape ( and ) in a title in parentheses, "
-                         "\\( and \\), or write it in quotes"
-            : shown == FencedBlock::Shown::text
+            seen.unreadable
+                ? "[//]: # (snipcut ...): its title does not read as CommonMark reads one, "
+                  "so renderers show the line: escape ( and ) in a title in parentheses, "
+                  "\\( and \\), or write it in quotes"
+            : seen.shown == FencedBlock::Shown::text
                 ? "[//]: # (snipcut ...): renderers show it, as text (a paragraph's or a "
                   "heading's): give it a blank line before it and its fenced block right after it"
-            : shown == FencedBlock::Shown::html
+            : seen.shown == FencedBlock::Shown::html
                 ? "[//]: # (snipcut ...): renderers show it, as text of the HTML block it stands "
                   "in: give it a blank line before it and its fenced block right after it"
                 : "[//]: # (snipcut ...): names no fenced code block: only blank lines may stand "
                   "between it and its block, and a block takes one directive";
-        result.errors.push_back({line, why});
+        result.errors.push_back({seen.line, why});
         told = true;
     }
     if (told) {
