@@ -423,6 +423,50 @@ TEST(SnipcutExcerpts, TidiesOnlyItsOwnRuns) {
               "snipcut-excerpts: linked is a symbolic link, which the tidy does not follow\n");
     EXPECT_TRUE(readFile(dir / "elsewhere/run/excerpts"));
     EXPECT_EQ(run({"--tidy", "nosuch"}).status, 0);
+    EXPECT_EQ(run({"--tidy", "nosuch/root"}).status, 0) << "nor is a missing directory";
+}
+
+// Beside the root, the tidy removes the request files of servers that are gone and nothing
+// else: not a user's files that look like them, nor a live server's; and runs of every
+// format of the index, the oldest too.
+TEST(SnipcutExcerpts, TidiesOnlyAbandonedRequestsAndEveryRunFormat) {
+    TempDir dir;
+    // No process has a number past the kernel's largest.
+    const std::string gone = "4194305";
+    const std::string live = std::to_string(getpid());
+    const std::pair<std::string, bool> files[] = {
+        {"root." + gone + ".request", false},
+        {"root." + gone + ".log.old", true},
+        {"root." + gone, true},
+        {"root." + gone + ".request.bak", true},
+        {"root.x.request", true},
+        {"root..request", true},
+        {"root.-5.request", true},
+        {"root.0.request", true},
+        {"roots." + gone + ".request", true},
+        {"root." + live + ".request", true},
+        {"root.request", true},
+    };
+    for (const auto& [name, kept] : files) {
+        writeFile(dir / name, "a file");
+    }
+    for (const char* version : {"1", "2", "3"}) {
+        std::string run = std::string("root/v") + version;
+        std::filesystem::create_directories(dir.path / run);
+        writeFile(dir / (run + "/excerpts"), std::string("snipcut-excerpts ") + version + "\n");
+        writeFile(dir / (run + "/code.snippet"), "x\n");
+    }
+    std::filesystem::create_directories(dir.path / "root/v4");
+    writeFile(dir / "root/v4/excerpts", "snipcut-excerpts 4\n");
+    Result r = launch(toolIn(dir, {"--tidy", "root"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& [name, kept] : files) {
+        EXPECT_EQ(std::filesystem::exists(dir.path / name), kept) << name;
+    }
+    for (const char* run : {"root/v1", "root/v2", "root/v3"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir.path / run)) << run;
+    }
+    EXPECT_TRUE(readFile(dir / "root/v4/excerpts")) << "a format it does not know is not its own";
 }
 
 // A run that cannot end by itself (a source that is a FIFO nobody writes) ends at its time
