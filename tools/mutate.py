@@ -11,6 +11,7 @@ before a release: it changes a source file at a time and always puts it back.
 
 Usage: tools/mutate.py [--base REV] [--build DIR] [--sample N] [--seed S] [--timeout SECONDS]
                        [PATH...]
+  SECONDS bounds each mutant's tests in all (120); past it they are ended, and it is a hang.
   PATH limits the files to mutate (default: lib, snipcut, snipcut-excerpts, snipcut-md and the
   Typst plugin); BASE defaults to the newest tag; DIR (default build) must be configured.
 """
@@ -20,6 +21,7 @@ import json
 import os
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -85,6 +87,21 @@ def tests_of(build):
     return [(test["name"], test.get("command", [])) for test in json.loads(shown)["tests"]]
 
 
+def test(build, names, bound):
+    """Runs the tests `names` within `bound` seconds in all: their status, and whether they
+    ran past it (then every process of theirs is ended)."""
+    tests = subprocess.Popen(
+        ["ctest", "--test-dir", build, "-j", str(os.cpu_count()), "-R",
+         "^(" + "|".join(re.escape(n) for n in names) + ")$"],
+        cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        return tests.wait(timeout=bound), False
+    except subprocess.TimeoutExpired:
+        os.killpg(tests.pid, signal.SIGKILL)
+        tests.wait()
+        return 1, True
+
+
 def judged():
     """What tools/mutants-judged.txt says of survivors: FILE | LINE'S TEXT | MUTANT | WHY."""
     path = os.path.join(ROOT, "tools", "mutants-judged.txt")
@@ -103,7 +120,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--sample", type=int, default=40)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--timeout", type=int, default=120)
     parser.add_argument("paths", nargs="*", default=UNITS)
     args = parser.parse_args()
     base = args.base or run(["git", "describe", "--tags", "--abbrev=0"]).stdout.strip()
@@ -144,12 +161,9 @@ def main():
                 print(f"survived  {where}  (no test runs what it changes)")
                 continue
             started = time.time()
-            tested = run(["ctest", "--test-dir", build, "-j", str(os.cpu_count()),
-                          "--timeout", str(args.timeout), "-R",
-                          "^(" + "|".join(re.escape(n) for n in names) + ")$"])
+            status, timed_out = test(build, names, args.timeout)
             seconds = time.time() - started
-            timed_out = "Timeout" in tested.stdout
-            if tested.returncode != 0:
+            if status != 0:
                 kind = "hang" if timed_out else "caught"
                 counts[kind] += 1
                 print(f"{kind:9} {where}  ({len(names)} tests, {seconds:.0f} s)")

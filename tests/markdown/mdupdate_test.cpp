@@ -374,6 +374,8 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
          true},
         {"a label of its own", "[//loop]: # (snipcut a.c A B)\n" + fence, true},
         {"the title on a line of its own", "[//]: #\n(snipcut a.c A B)\n" + fence, true},
+        {"so, with CRLF line ends", "[//]: #\r\n(snipcut a.c A B)\r\n```c\r\n```\r\n", true},
+        {"so, with lone CRs", "[//]: #\r(snipcut a.c A B)\r```c\r```\r", true},
         {"and the destination too, in a block quote",
          "> [//]:\n> <#>\n> \"snipcut a.c A B\"\n> ```c\n> ```\n", true},
         {"after text", "p\n" + directive + fence, false},
