@@ -5,8 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
+
+namespace snipcut {
+// As a failure shows a comment: as a source writes it.
+void PrintTo(const Comment& comment, std::ostream* out) {
+    *out << "'" << commentText(comment) << "'";
+}
+} // namespace snipcut
 
 using snipcut::Comment;
 using snipcut::commentsFor;
@@ -52,6 +61,71 @@ TEST(CommentsFor, ChoosesByTheSourcesName) {
     };
     for (const auto& [name, comments] : rows) {
         EXPECT_EQ(commentsFor(name), comments) << name;
+    }
+}
+
+// The rows of a table of the manual that heads its columns `head`: each comment as a source
+// writes it, and the names of its row.
+std::vector<std::pair<Comment, std::vector<std::string>>> manualTable(const std::string& head) {
+    std::string manual = testing_helpers::readFile(SNIPCUT_EXCERPTS_MANUAL).value_or("");
+    std::istringstream lines(manual.substr(std::min(manual.find(head), manual.size())));
+    std::vector<std::pair<Comment, std::vector<std::string>>> rows;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with(".It Li ")) {
+        std::string rest = line.substr(7);
+        size_t ta = rest.find(" Ta ");
+        std::string comment = rest.substr(0, ta);
+        for (auto [from, to] :
+             {std::pair<std::string, std::string>{"\\&", ""}, {"\\(aq", "'"}, {"\"", ""}}) {
+            for (size_t at; (at = comment.find(from)) != std::string::npos;) {
+                comment.replace(at, from.size(), to);
+            }
+        }
+        Comment read;
+        EXPECT_TRUE(snipcut::readComment(comment, read)) << line;
+        std::vector<std::string> names;
+        std::istringstream words(rest.substr(ta + 4));
+        for (std::string word; words >> word;) {
+            names.push_back(word.ends_with(',') ? word.substr(0, word.size() - 1) : word);
+        }
+        rows.emplace_back(read, names);
+    }
+    return rows;
+}
+
+// Every source the manual's table names is marked in its comment, and cut so: a name a table
+// lists wrongly, or that the code spells otherwise, loses its language in silence.
+TEST(CommentsFor, MarksEverySourceTheManualNames) {
+    auto rows = manualTable(".It Em comment Ta Em sources");
+    ASSERT_EQ(rows.size(), 9U) << "the table of sources in the manual";
+    for (const auto& [comment, names] : rows) {
+        for (std::string name : names) {
+            std::replace(name.begin(), name.end(), '*', 'x');
+            // An extension stands after a name; a whole name that starts with a dot, alone.
+            std::string path = "src/" + (name.starts_with('.') ? "x" + name : name);
+            if (commentsFor(path).back() != comment) {
+                path = "src/" + name;
+            }
+            EXPECT_EQ(commentsFor(path), (std::vector<Comment>{{"//", ""}, comment})) << name;
+            std::string marker =
+                comment.open + " A" + (comment.close.empty() ? "" : " ") + comment.close + "\n";
+            std::string source = marker + "x\n" + marker.substr(0, marker.find(" A")) + " B" +
+                                 (comment.close.empty() ? "" : " " + comment.close) + "\n";
+            EXPECT_EQ(cutExcerpts(source, "A", "B", commentsFor(path)).spans.size(), 1U) << name;
+        }
+    }
+}
+
+// The same for the languages the manual names, as Typst's `lang` gives them.
+TEST(CommentsForLanguage, MarksEveryLanguageTheManualNames) {
+    auto rows = manualTable(".It Em comment Ta Em languages");
+    ASSERT_EQ(rows.size(), 8U) << "the table of languages in the manual";
+    for (const auto& [comment, names] : rows) {
+        for (const std::string& name : names) {
+            EXPECT_EQ(commentsForLanguage(name), (std::vector<Comment>{{"//", ""}, comment}))
+                << name;
+        }
     }
 }
 

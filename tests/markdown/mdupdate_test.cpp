@@ -31,6 +31,9 @@ struct Sources {
         writeFile(dir / "a.py", "import sys\n# A\nprint(1)\n# B\n");
         writeFile(dir / "q.txt", "-- A\nselect 1;\n-- B\n");
         writeFile(dir / "open.c", "// A\nx\n");
+        // Two pairs of words that share their end word; a Python source marked both ways.
+        writeFile(dir / "ends.c", "// S1\none\n// E\n// S2\ntwo\n// E\n");
+        writeFile(dir / "both.py", "// A\nfirst\n// B\n# A\nsecond\n# B\n");
     }
 };
 
@@ -56,6 +59,12 @@ TEST(UpdateDocument, FillsEachBlockAndChangesNothingElse) {
          "> q\n> ```c snipcut=\"a.c A B\"\n> // ...\n>   one\n>\n> // ...\n> ```\n"},
         {"list in a block quote", "> - ```c snipcut=\"a.c A B\"\n>   ```\n",
          "> - ```c snipcut=\"a.c A B\"\n>   // ...\n>     one\n>\n>   // ...\n>   ```\n"},
+        {"two pairs of one source with one end word",
+         "```c snipcut=\"ends.c S1 E\"\n```\n```c snipcut=\"ends.c S2 E\"\n```\n",
+         "```c snipcut=\"ends.c S1 E\"\n// ...\none\n// ...\n```\n"
+         "```c snipcut=\"ends.c S2 E\"\n// ...\ntwo\n// ...\n```\n"},
+        {"a Python source marked in // and in #", "```py snipcut=\"both.py A B\"\n```\n",
+         "```py snipcut=\"both.py A B\"\n// ...\nfirst\n// ...\n# ...\nsecond\n# ...\n```\n"},
         // The marks as the fence line writes them, and a blank where content needs one.
         {"block quotes written together", ">>```c snipcut=\"a.c A B\"\n>>```\n",
          ">>```c snipcut=\"a.c A B\"\n>> // ...\n>>   one\n>>\n>> // ...\n>>```\n"},

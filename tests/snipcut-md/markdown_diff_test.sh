@@ -3,7 +3,7 @@
 # exactly what an update writes: several blocks that change length, a block quote, a fence
 # made longer, CRLF line ends, a last line without a line feed, blocks close together, lone
 # CR line ends (one line to diff), two blocks in one such line, a block of many thousand lines,
-# and a last line of text without a line feed.
+# a last line of text without a line feed, and a block that shrinks at the end of such a file.
 # Usage: markdown_diff_test.sh BINDIR   (BINDIR holds snipcut-md)
 set -u
 bindir=$(cd "$1" && pwd)
@@ -24,7 +24,9 @@ printf '# T\r\r```c snipcut="s.c A B"\r```\r\rtext\r\r```c snipcut="s.c A B"\rol
 { echo '// A'; seq 20000; echo '// B'; } >"$work/doc/big.c"
 printf '```c snipcut="big.c A B"\n1\n2\n```\n\ntext\n' >"$work/doc/big.md"
 printf 'a\n\n```c snipcut="s.c A B"\n```\ntail' >"$work/doc/tail.md"
-for doc in many crlf close cr crs big tail; do
+# A block that shrinks in a document whose last line, the closing fence, has no line feed.
+printf '```c snipcut="s.c A B"\n1\n2\n3\n4\n5\n```' >"$work/doc/shrinks.md"
+for doc in many crlf close cr crs big tail shrinks; do
     rm -rf "$work/want" "$work/patch" "$work/git"
     cp -R "$work/doc" "$work/want"
     (cd "$work/want" && snipcut-md "$doc.md")
