@@ -185,6 +185,26 @@ Directive readDirective(std::string_view line) {
     return directive;
 }
 
+// Whether `line`, which reads as no directive, was meant as one: a [// label, then # and a
+// title that starts with snipcut, with the label's colon missing.
+bool missesItsColon(std::string_view line) {
+    std::string_view rest = afterContainerMarks(line);
+    size_t close = rest.find(']');
+    if (!rest.starts_with("[//") || close == std::string_view::npos ||
+        (close + 1 < rest.size() && rest[close + 1] == ':')) {
+        return false;
+    }
+    rest.remove_prefix(close + 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    if (!rest.starts_with("#") && !rest.starts_with("<#>")) {
+        return false;
+    }
+    rest.remove_prefix(rest.starts_with("#") ? 1 : 3);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    return rest.size() > 8 && std::string_view("(\"'").find(rest[0]) != std::string_view::npos &&
+           rest.substr(1).starts_with("snipcut") && isBlank(rest[8]);
+}
+
 // The longest fence that a line of `lines` would close, placed in `block`.
 size_t longestClosingRun(const FencedBlock& block, const std::vector<std::string_view>& lines) {
     size_t longest = 0;
@@ -553,10 +573,11 @@ struct DirectiveLines {
         int line;
         FencedBlock::Shown shown;
         bool unreadable; // its title does not read
+        bool colonless;  // its label has no colon after it
     };
     std::vector<int> claimed; // in order
     std::vector<Seen> seen;
-    int lastText = 0; // the last line shown as text
+    int lastText = -1; // the last line shown as text
     // The first lines of the paragraph being read, joined, where they may be a directive
     // spread over lines that renderers show for want of a title that reads; and their count.
     std::string head;
@@ -593,7 +614,7 @@ void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlo
         if (kind == Directive::Kind::read ||
             (kind == Directive::Kind::unreadable && lines.headShown)) {
             lines.seen.push_back({lines.headLine, lines.headShown ? Shown::text : Shown::nothing,
-                                  kind == Directive::Kind::unreadable});
+                                  kind == Directive::Kind::unreadable, false});
             lines.headLines = 0;
             return;
         }
@@ -602,8 +623,10 @@ void seeLine(DirectiveLines& lines, std::string_view line, int number, FencedBlo
     }
     Directive::Kind kind = starts ? readDirective(line).kind : Directive::Kind::none;
     if (kind == Directive::Kind::read || (kind == Directive::Kind::unreadable && visible)) {
-        lines.seen.push_back({number, shown, kind == Directive::Kind::unreadable});
+        lines.seen.push_back({number, shown, kind == Directive::Kind::unreadable, false});
         lines.headLines = 0;
+    } else if (starts && visible && missesItsColon(line)) {
+        lines.seen.push_back({number, shown, false, true});
     } else if (!joins && starts && (text || shown == Shown::nothing) &&
                afterContainerMarks(line).starts_with("[//")) {
         lines.head = line;
@@ -620,7 +643,10 @@ void tellUnnamed(const DirectiveLines& lines, Updated& result) {
             continue;
         }
         const char* why =
-            seen.unreadable
+            seen.colonless
+                ? "[//] # (snipcut ...): renderers show it, as text: a directive's label takes a "
+                  "colon after it, [//]: # (snipcut SOURCE START END)"
+            : seen.unreadable
                 ? "[//]: # (snipcut ...): its title does not read as CommonMark reads one, "
                   "so renderers show the line: escape ( and ) in a title in parentheses, "
                   "\\( and \\), or write it in quotes"

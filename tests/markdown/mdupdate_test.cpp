@@ -212,6 +212,8 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "<STYLE>\n[//]: # (snipcut a.c A B)\n</STYLE>\n",
         "<div title=\"a\n[//]: # (snipcut a.c A B)\n\">\n</div>\n",
         "<?php\n[//]: # (snipcut a.c A B)\n?>\n",
+        // Ten digits make no list item: a paragraph's text, which only starts with a number.
+        "1234567890. [//]: # (snipcut a.c A B)\n",
     };
     for (std::string doc : untouched) {
         snipcut::Updated done = updateDocument(doc, sources.dir.path.string());
@@ -272,6 +274,9 @@ TEST(UpdateDocument, NamesEachErrorByLineAndChangesNothing) {
          "\n<div><!--\n-->\n[//]: # (snipcut a.c A B)\n\n```c\n```\n",
          "4: [//]: # (snipcut ...): renderers show it, as text of the HTML block it stands in: put "
          "a blank line before it"},
+        {"a directive whose label lacks its colon", "\n[//] # (snipcut a.c A B)\n```c\n```\n",
+         "2: [//] # (snipcut ...): renderers show it, as text: a directive's label takes a colon "
+         "after it, [//]: # (snipcut SOURCE START END)"},
         {"a directive indented as code", "\nt\n\n    [//]: # (snipcut a.c A B)\n\n```c\n```\n",
          "4: [//]: # (snipcut ...): renderers show it, as indented code: indent it less than four "
          "columns"},
@@ -387,6 +392,17 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
         {"so, with lone CRs", "[//]: #\r(snipcut a.c A B)\r```c\r```\r", true},
         {"and the destination too, in a block quote",
          "> [//]:\n> <#>\n> \"snipcut a.c A B\"\n> ```c\n> ```\n", true},
+        // The directive's edges: tabs, escapes, labels, list markers, quote marks.
+        {"a tab between # and the title", "[//]: #\t(snipcut a.c A B)\n" + fence, true},
+        {"a tab after the title", "[//]: # (snipcut a.c A B)\t\n" + fence, true},
+        {"an escaped punctuation mark in the title", "[//]: # (snipcut a\\.c A B)\n" + fence, true},
+        {"an escaped closing parenthesis", "[//]: # (snipcut a.c A B\\))\n" + fence, true},
+        {"a label without its colon", "[//] # (snipcut a.c A B)\n" + fence, false},
+        {"first in an item numbered 9", "9. " + directive + "   ```c\n   ```\n", true},
+        {"first in an item numbered with )", "1) " + directive + "   ```c\n   ```\n", true},
+        {"first in an item numbered with nine digits",
+         "123456789. " + directive + "           ```c\n           ```\n", true},
+        {"a > without a blank", ">" + directive + ">```c\n>```\n", true},
         {"after text", "p\n" + directive + fence, false},
         {"after text in a list item", "- p\n  " + directive + "  ```c\n  ```\n", false},
         {"parentheses unescaped in a title in them", "[//]: # (snipcut f(x).c A B)\n" + fence,
