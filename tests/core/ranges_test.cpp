@@ -24,6 +24,8 @@ TEST(ReadRanges, TakesListingsKeys) {
         {"2", "", "", {{2, open}}, ""},
         {"", "3", "", {{1, 3}}, ""},
         {" 2 ", "3", "", {{2, 3}}, ""},
+        {"\t2", "3\t", "", {{2, 3}}, ""}, // a tab is a blank too
+        {"", "", "\t2\t-3,\t5", {{2, 3}, {5, 5}}, ""},
         // linerange wins, and takes single lines and open ends.
         {"9", "9", "2-3, 5 ,7-,-1", {{2, 3}, {5, 5}, {7, open}, {1, 1}}, ""},
         {"", "", "-", {{1, open}}, ""},

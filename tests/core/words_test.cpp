@@ -18,6 +18,7 @@ TEST(ExcerptWords, SplitsAsAShellWouldQuote) {
     const Row rows[] = {
         {"a.c B E", 0, {"a.c", "B", "E"}, ""},
         {"  a.c\tB  E ", 0, {"a.c", "B", "E"}, ""},
+        {"a.c\nB\r\nE\n", 0, {"a.c", "B", "E"}, ""}, // line ends are white space too
         {"'my dir/a.c' \"B C\" E", 0, {"my dir/a.c", "B C", "E"}, ""},
         {"my\\ dir/a.c B ''", 0, {"my dir/a.c", "B", ""}, ""},
         // Inside single quotes a backslash is a backslash; inside double ones it escapes.

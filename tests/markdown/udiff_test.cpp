@@ -78,6 +78,8 @@ TEST(UnifiedDiff, NamesTheFileAsGitDoes) {
          "--- a/my doc.md\t\n+++ b/my doc.md\t\n"},
         {"a TAB, quoted", "a\tb.md", "--- \"a/a\\tb.md\"\n+++ \"b/a\\tb.md\"\n"},
         {"a quote and a backslash", "q\"\\.md", "--- \"a/q\\\"\\\\.md\"\n+++ \"b/q\\\"\\\\.md\"\n"},
+        {"control characters, as git writes each", "a\ab\bf\fv\vr\rz\x01.md",
+         "--- \"a/a\\ab\\bf\\fv\\vr\\rz\\001.md\"\n+++ \"b/a\\ab\\bf\\fv\\vr\\rz\\001.md\"\n"},
         {"bytes past ASCII, in octal", "\xc3\xa9.md",
          "--- \"a/\\303\\251.md\"\n+++ \"b/\\303\\251.md\"\n"},
     };
