@@ -726,6 +726,59 @@ TEST(SnipcutExcerpts, ServesRequestsWrittenToItsFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path / ("sub/" + name)));
 }
 
+// Where a call a server needs fails (strace fails it), the server says which and on what, and
+// ends with status 1; without inotify it looks for requests itself and answers every one.
+TEST(SnipcutExcerpts, AServerSaysWhichCallFailed) {
+    const char* const strace = "/usr/bin/strace";
+    if (!testing_helpers::emulator.empty() || access(strace, X_OK) != 0 ||
+        std::system("/usr/bin/strace -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "needs strace, able to trace, on the build's own machine";
+    }
+    struct Row {
+        const char* inject;
+        std::string said; // what it says first
+        int status;
+    };
+    const Row rows[] = {
+        {"inotify_init1:error=EMFILE", "snipcut-excerpts serve 2\n", 0},
+        {"pipe,pipe2:error=EMFILE",
+         "snipcut-excerpts: pipe g.request: " + testing_helpers::reasonText(EMFILE) + "\n", 1},
+        {"rename,renameat,renameat2:error=ENAMETOOLONG",
+         "snipcut-excerpts: rename g.request: " + testing_helpers::reasonText(ENAMETOOLONG) + "\n",
+         1},
+        {"write:error=EPIPE:when=1", "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.inject);
+        TempDir dir;
+        writeFile(dir / "s.c", source);
+        writeFile(dir / "g.request", request("1000000001", {}));
+        std::string command = "cd '" + dir.path.string() + "' && exec " + strace +
+                              " -qq -f -o /dev/null -e inject=" + row.inject + " " + tool +
+                              " --serve g.request 1000000001 2>&1";
+        Server server{popen(command.c_str(), "r"), 0};
+        EXPECT_EQ(server.line(), row.said);
+        if (row.status == 0) {
+            std::string name = server.line();
+            name = name.substr(0, name.size() - 1);
+            EXPECT_EQ(server.line(), "snipcut-excerpts ready 1000000001\n");
+            for (const char* number : {"1", "2"}) {
+                writeFile(dir / name, request(number, {"--into", "run", "s.c", "A", "B"}));
+                std::string answer;
+                while (answer.find("snipcut-excerpts ready") == std::string::npos) {
+                    std::string line = server.line();
+                    ASSERT_FALSE(line.empty()) << "request " << number << " went unanswered";
+                    answer += line;
+                }
+                EXPECT_NE(answer.find(std::string("ready ") + number), std::string::npos);
+            }
+            writeFile(dir / name, request("3", {"quit"}));
+        }
+        EXPECT_EQ(server.line(), "");
+        EXPECT_EQ(server.end(), row.status);
+    }
+}
+
 // A batch is the requests of a server, read from standard input, each answered in turn.
 TEST(SnipcutExcerpts, RunsABatchFromStandardInput) {
     struct Row {
