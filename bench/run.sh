@@ -17,7 +17,8 @@ command -v gcc >/dev/null || need+=(gcc)
 command -v cmake >/dev/null || need+=(cmake g++)
 command -v python3 >/dev/null || need+=(python3)
 if [ ${#need[@]} -gt 0 ]; then
-  apt-get update && apt-get install -y "${need[@]}"
+  echo "bench/run.sh needs: apt-get install -y ${need[*]}" >&2
+  exit 1
 fi
 
 mkdir -p "$work/bin"

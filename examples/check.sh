@@ -2,6 +2,10 @@
 # Runs the example Makefile in parallel and compares every excerpt with the expected one.
 # Usage: check.sh PATH_TO_SNIPCUT
 set -eu
+if [ $# -ne 1 ]; then
+    echo "usage: $0 PATH_TO_SNIPCUT" >&2
+    exit 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 # make runs in this directory: a relative path to the tool is made absolute first.
 case $1 in
