@@ -185,13 +185,12 @@ Directive readDirective(std::string_view line) {
     return directive;
 }
 
-// Whether `line`, which reads as no directive, was meant as one: a [// label, then # and a
-// title that starts with snipcut, with the label's colon missing.
+// Whether `line`, which reads as no directive, was meant as one: a [// label, then at once #
+// and a title that starts with snipcut, with no colon between.
 bool missesItsColon(std::string_view line) {
     std::string_view rest = afterContainerMarks(line);
     size_t close = rest.find(']');
-    if (!rest.starts_with("[//") || close == std::string_view::npos ||
-        (close + 1 < rest.size() && rest[close + 1] == ':')) {
+    if (!rest.starts_with("[//") || close == std::string_view::npos) {
         return false;
     }
     rest.remove_prefix(close + 1);

@@ -390,6 +390,8 @@ TEST(UpdateDocument, ReadsTheDirectiveAsCommonMarkDoes) {
         {"the title on a line of its own", "[//]: #\n(snipcut a.c A B)\n" + fence, true},
         {"so, with CRLF line ends", "[//]: #\r\n(snipcut a.c A B)\r\n```c\r\n```\r\n", true},
         {"so, with lone CRs", "[//]: #\r(snipcut a.c A B)\r```c\r```\r", true},
+        {"spread over three lines, after another definition",
+         "[a]: /u\n[//]:\n<#>\n\"snipcut a.c A B\"\n" + fence, true},
         {"and the destination too, in a block quote",
          "> [//]:\n> <#>\n> \"snipcut a.c A B\"\n> ```c\n> ```\n", true},
         // The directive's edges: tabs, escapes, labels, list markers, quote marks.
