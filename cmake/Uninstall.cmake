@@ -1,0 +1,36 @@
+# Removes what an install put in place: every file that LIST names, the bytecode Python wrote
+# beside an installed Python file, and then every folder LIST names (a line ending in /, one
+# the install made), deepest first, where nothing else is left in it.
+# Usage: cmake -DLIST=snipcut-installed.txt -P cmake/Uninstall.cmake
+if(NOT LIST OR NOT EXISTS "${LIST}")
+  message(FATAL_ERROR "give the list of what was installed: cmake -DLIST=FILE -P ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+file(STRINGS "${LIST}" entries)
+set(folders "")
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "/$")
+    list(APPEND folders "${entry}")
+  elseif(EXISTS "${entry}" OR IS_SYMLINK "${entry}")
+    file(REMOVE "${entry}")
+    if(entry MATCHES "\\.py$")
+      get_filename_component(dir "${entry}" DIRECTORY)
+      get_filename_component(name "${entry}" NAME_WE)
+      file(GLOB bytecode "${dir}/__pycache__/${name}.*.pyc")
+      if(bytecode)
+        file(REMOVE ${bytecode})
+      endif()
+      file(GLOB left "${dir}/__pycache__/*")
+      if(IS_DIRECTORY "${dir}/__pycache__" AND NOT left)
+        file(REMOVE_RECURSE "${dir}/__pycache__")
+      endif()
+    endif()
+  endif()
+endforeach()
+# Deepest first: a longer path before the folder that holds it.
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  file(GLOB left "${folder}*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}") # empty: only the folder goes
+  endif()
+endforeach()
