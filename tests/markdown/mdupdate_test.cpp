@@ -212,6 +212,7 @@ TEST(UpdateDocument, LeavesWhatNamesNoExcerpt) {
         "<STYLE>\n[//]: # (snipcut a.c A B)\n</STYLE>\n",
         "<div title=\"a\n[//]: # (snipcut a.c A B)\n\">\n</div>\n",
         "<?php\n[//]: # (snipcut a.c A B)\n?>\n",
+        "<![CDATA[ a > b\n[//]: # (snipcut a.c A B)\n]]>\n", // a > that ends no CDATA
         // Ten digits make no list item: a paragraph's text, which only starts with a number.
         "1234567890. [//]: # (snipcut a.c A B)\n",
     };
