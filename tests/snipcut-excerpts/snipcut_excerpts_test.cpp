@@ -338,8 +338,9 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
     struct Row {
         const char* name;
         std::string texinputs, answer, source;
-        std::string cut; // which s.c was cut, by its excerpt's line
-        bool asked;      // whether kpsewhich was run
+        std::string cut;   // which s.c was cut, by its excerpt's line
+        bool asked;        // whether kpsewhich was run
+        bool asTeX = true; // --kpsewhich given
     };
     const Row rows[] = {
         {"no TEXINPUTS", "(unset)", "tree/deep/s.c", "s.c", "here", false},
@@ -352,6 +353,9 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
         {"a variable", "$HOME/tex:", "tree/deep/s.c", "s.c", "deep", true},
         {"a name with a directory", "tree//:", "tree/deep/s.c", "plain/s.c", "plain", false},
         {"nowhere but where kpsewhich looks", "none", "tree/deep/s.c", "s.c", "deep", true},
+        // Without --kpsewhich a name is a path: TEXINPUTS names another file for TeX only.
+        {"not asked to", "plain:", "tree/deep/s.c", "s.c", "here", false, false},
+        {"not asked to, a tree", "tree//:", "tree/deep/s.c", "s.c", "here", false, false},
     };
     // Its answer read in pieces, and through interrupted reads, where a library can make them so.
     std::vector<std::string> shims = {""};
@@ -379,7 +383,10 @@ TEST(SnipcutExcerpts, FindsTheSourceAsTeXDoes) {
                       (row.answer.empty() ? "" : "echo " + row.answer + "\n"));
         std::filesystem::permissions(dir.path / "bin/kpsewhich", std::filesystem::perms::owner_all);
         Launch how;
-        how.argv = {tool, "--kpsewhich", "--with-text", row.source, "A", "B"};
+        how.argv = {tool, "--with-text", row.source, "A", "B"};
+        if (row.asTeX) {
+            how.argv.insert(how.argv.begin() + 1, "--kpsewhich");
+        }
         how.cwd = dir.path.string();
         const char* path = std::getenv("PATH");
         how.env = {row.texinputs == "(unset)" ? "TEXINPUTS" : "TEXINPUTS=" + row.texinputs,
