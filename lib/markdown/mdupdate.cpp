@@ -200,8 +200,10 @@ bool missesItsColon(std::string_view line) {
     }
     rest.remove_prefix(rest.starts_with("#") ? 1 : 3);
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-    return rest.size() > 8 && std::string_view("(\"'").find(rest[0]) != std::string_view::npos &&
-           rest.substr(1).starts_with("snipcut") && isBlank(rest[8]);
+    // A title opened, its first word snipcut, and a blank after it.
+    std::string_view title = rest.substr(std::min<size_t>(1, rest.size()));
+    return !rest.empty() && std::string_view("(\"'").find(rest[0]) != std::string_view::npos &&
+           title.starts_with("snipcut") && title.substr(7, 1).find_first_of(" \t") == 0;
 }
 
 // The longest fence that a line of `lines` would close, placed in `block`.
