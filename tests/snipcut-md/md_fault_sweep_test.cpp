@@ -49,6 +49,8 @@ const std::map<std::string, std::vector<int>> errorsOf = {
     {"statx", {EACCES, ENOENT, EIO}},
     {"readlink", {EACCES, EIO}},
     {"getcwd", {ENOENT}},
+    {"getxattr", {EIO, EACCES}},
+    {"fremovexattr", {EIO, EPERM}},
 };
 
 // The documents of a run, and what a run is given.
@@ -166,7 +168,8 @@ bool saysTheFailure(const std::string& err, int injected) {
         R"((?:^|\n)(?:snipcut-md|[\w/]+\.md:\d+): )"
         R"((open|read|write|close|rename|stat|sync|chmod|create a new file beside|)"
         R"(sync the directory of|keep the owner and group of|)"
-        R"(read the access control list of|keep the access control list of) )"
+        R"(read the access control list of|keep the access control list of|)"
+        R"(drop the directory's default access control list from the new file of) )"
         R"([\w./ -]+: ([^\n]+)\n)");
     static const std::regex reasonless(
         R"(changed since it was read: run again\n|is not a regular file\n)");
