@@ -22,6 +22,7 @@ check "the LaTeX package's runs are made by it" holds "$sty" "\\str_const:Nn \\c
 check "the Pandoc filter names it" holds "$top/integrations/pandoc/snipcut.lua" "-- snipcut.lua $version:"
 check "the Sphinx extension names it" holds "$top/integrations/sphinx/snipcut_sphinx.py" "__version__ = \"$version\""
 check "the Asciidoctor extension names it" holds "$top/integrations/asciidoctor/snipcut.rb" "VERSION = '$version'"
+check "the npm package is it" holds "$top/integrations/npm/package.json" "\"version\": \"$version\""
 check "the Typst package is it" holds "$top/integrations/typst/typst.toml" "version = \"$version\""
 check "the Typst package imports it" holds "$top/integrations/typst/snipcut.typ" "@local/snipcut:$version\""
 newest=$(grep -m1 '^## ' "$top/CHANGELOG.md")

@@ -3,9 +3,9 @@
 its reader sees to the table and to the engine's own answer.
 
 Usage: cases_test.py HOST BINDIR INTEGRATIONS TESTS_DIR
-  HOST is engine, snipcut-md, latex, pandoc, sphinx, asciidoctor, typst-0.10 or typst-0.14;
-  BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst, the
-  package as built); TESTS_DIR this folder.
+  HOST is engine, snipcut-md, latex, pandoc, sphinx, asciidoctor, typst-0.10, typst-0.14 or
+  npm; BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst
+  and npm, the package as built); TESTS_DIR this folder.
 
 Each host gives, for a case, the blocks it shows, each (LINE, TEXT) with LINE None where it
 shows no numbers, and everything it said (its messages, warnings and errors). A case passes
@@ -280,6 +280,27 @@ def typst(version):
     return host
 
 
+# The npm package, in Node: every case in one run, each setting a string as the table writes
+# it, or true given alone.
+def npm(cases, ctx):
+    calls = [{"number": case.number, "path": "sources/" + case.source, "start": case.start,
+              "end": case.end,
+              "settings": {n: True if v is None else v for n, v in case.settings}}
+             for case in cases]
+    runner = os.path.join(ctx["tests"], "npm_cases.mjs")
+    status, out, said = run(["node", runner, ctx["integrations"]], ctx["work"],
+                            input=json.dumps(calls).encode("utf-8"))
+    if status != 0:
+        raise SystemExit("the npm package's runner failed: " + said)
+    answers = json.loads(out)
+    results = {}
+    for case in cases:
+        answer = answers[str(case.number)]
+        blocks, told = engineShows(answer)
+        results[case.number] = (blocks, told)
+    return results
+
+
 LATEX_DOC = r"""\documentclass{article}
 \usepackage[T1]{fontenc}
 \usepackage{snipcut}
@@ -334,6 +355,7 @@ HOSTS = {
     "typst-0.10": typst("0.10"),
     "typst-0.14": typst("0.14"),
     "latex": latex,
+    "npm": npm,
 }
 
 
