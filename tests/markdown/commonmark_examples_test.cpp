@@ -222,7 +222,7 @@ TEST(LongDocuments, AnyPartSizeReadsAsOneParse) {
             std::string doc = around + wrapped(example.markdown, first, other) + around +
                               example.markdown + "\n" + around;
             std::string whole = toldOf(doc, doc.size());
-            for (size_t partSize : {1, 7, 40, 300}) {
+            for (size_t partSize : {size_t{1}, size_t{7}, size_t{40}, size_t{300}}) {
                 SCOPED_TRACE("example at line " + std::to_string(example.line) + " after '" +
                              std::string(first) + "', parts of " + std::to_string(partSize));
                 ASSERT_EQ(toldOf(doc, partSize), whole) << doc;
