@@ -760,7 +760,9 @@ TEST(SnipcutExcerpts, AServerSaysWhichCallFailed) {
         TempDir dir;
         writeFile(dir / "s.c", source);
         writeFile(dir / "g.request", request("1000000001", {}));
-        std::string command = "cd '" + dir.path.string() + "' && exec " + strace +
+        // The leak checker cannot work under a tracer.
+        std::string command = "cd '" + dir.path.string() +
+                              "' && ASAN_OPTIONS=detect_leaks=0 exec " + strace +
                               " -qq -f -o /dev/null -e inject=" + row.inject + " " + tool +
                               " --serve g.request 1000000001 2>&1";
         Server server{popen(command.c_str(), "r"), 0};
