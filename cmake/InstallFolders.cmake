@@ -1,14 +1,17 @@
 # Run by the install twice, before the files and after them (snipcut_folders_step): the
-# folders of the install's destinations that were not there before it are made readable by
-# everyone whatever the umask, as the installed files are; then snipcut_folders_list gets
-# every file the install put in place and those folders, each with a / after it, which is what
-# cmake/Uninstall.cmake removes. A package's staging lists nothing.
+# folders that the install's destinations need and that were not there before it, the prefix
+# and those above it too, are made readable by everyone whatever the umask, as the installed
+# files are; then snipcut_folders_list gets every file the install put in place and those
+# folders, each with a / after it, which is what cmake/Uninstall.cmake removes. A package's
+# staging lists nothing.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 if(snipcut_folders_step STREQUAL "before")
   set(snipcut_made_folders "")
   foreach(destination IN LISTS snipcut_install_destinations)
     set(folder "${prefix}/${destination}")
-    while(NOT folder STREQUAL prefix AND NOT IS_DIRECTORY "${folder}")
+    # Up to the first folder that is there: the prefix too, where the install makes it
+    # (~/.local on a new account), and the folders above it.
+    while(NOT IS_DIRECTORY "${folder}")
       list(APPEND snipcut_made_folders "${folder}")
       get_filename_component(folder "${folder}" DIRECTORY)
     endwhile()
