@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The README's examples as a reader runs them: each command that the README shows with its
-output (an indented `build/...` line, then a plain fenced block) prints that output, and the
-worked example writes the code.snippet and code.lineno shown. A change of output fails here
+output (an indented `build/...` line, then a plain fenced block) prints that output, the
+worked example writes the code.snippet and code.lineno shown, and the table of options says
+what the usage says. A change of output fails here
 instead of staling the README.
 
 Usage: readme_test.py BINDIR SOURCE_DIR   (BINDIR holds the programs)
@@ -68,6 +69,17 @@ def main():
         lineno = fenced_after(lines, told + 1)
         check("the worked example's code.lineno", lineno[1].rstrip("\n"),
               open(os.path.join(work, "code.lineno")).read())
+        # The table of options: each as the usage names and tells it.
+        usage = subprocess.run([os.path.join(bindir, "snipcut"), "-h"], capture_output=True,
+                               text=True, timeout=60).stderr
+        options = next(i for i, line in enumerate(lines) if line == "## Options")
+        for line in lines[options:]:
+            row = re.match(r"\| `-(\w+) \w+` \| (.*) \|$", line)
+            if row:
+                told = re.search(r"^  -" + row.group(1) + r" string\n\s*(.*)$", usage, re.M)
+                check("the option -" + row.group(1), row.group(2), told.group(1) if told else usage)
+            elif line.startswith("## ") and line != "## Options":
+                break
     finally:
         shutil.rmtree(work)
     print(f"{passed} passed, {failed} failed")
