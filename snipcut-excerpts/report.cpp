@@ -184,4 +184,21 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
     return out + "]}\n";
 }
 
+std::string fenceJson(const FenceNaming& fence) {
+    std::string out = "{\"source\": ";
+    appendString(out, fence.words[0]);
+    out += ", \"start\": ";
+    appendString(out, fence.words[1]);
+    out += ", \"end\": ";
+    appendString(out, fence.words[2]);
+    out += ", \"settings\": [";
+    for (const std::string& setting : fence.settings) {
+        out += &setting == fence.settings.data() ? "" : ", ";
+        appendString(out, setting);
+    }
+    out += "], \"rest\": ";
+    appendString(out, fence.rest);
+    return out + "}\n";
+}
+
 } // namespace snipcut

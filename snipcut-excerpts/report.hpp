@@ -2,6 +2,7 @@
 // by line, and JSON for scripts.
 #pragma once
 
+#include "attributes.hpp"
 #include "cutrun.hpp"
 
 #include <string>
@@ -51,5 +52,10 @@ std::string numberedText(const Excerpts& cut);
 /// U+FFFD; the run directory keeps them exact.
 std::string jsonText(const Run& run, std::string_view source, std::string_view start,
                      std::string_view end);
+
+/// {"source": ..., "start": ..., "end": ..., "settings": [WORD, ...], "rest": ...} on one line,
+/// and a line feed: what a fence's info string names, its settings as written (NAME=VALUE or
+/// NAME) and the rest of it, the host's own.
+std::string fenceJson(const FenceNaming& fence);
 
 } // namespace snipcut

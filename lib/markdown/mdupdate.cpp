@@ -1,5 +1,6 @@
 #include "mdupdate.hpp"
 
+#include "attributes.hpp"
 #include "cutrun.hpp"
 #include "excerpt.hpp"
 #include "markdown.hpp"
@@ -36,70 +37,6 @@ std::vector<std::string_view> textLines(std::string_view text) {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// One attribute of an info string: `key`, `key=value` or `key="value"` (or '...').
-struct Attribute {
-    std::string key, value;
-    bool quoted = false;
-    char unclosed = 0; // the quote that never closes
-};
-
-// Reads the value of an attribute from `at`, just past its '=', to its end: quoted, with
-// escapes kept (the words of a value are split later), or up to a blank or a brace.
-void readValue(std::string_view info, size_t& at, Attribute& attribute) {
-    char quote = at < info.size() && (info[at] == '"' || info[at] == '\'') ? info[at] : '\0';
-    attribute.quoted = quote != '\0';
-    if (!attribute.quoted) {
-        size_t end = std::min(info.find_first_of(" \t}", at), info.size());
-        attribute.value = info.substr(at, end - at);
-        at = end;
-        return;
-    }
-    for (++at; at < info.size() && info[at] != quote; ++at) {
-        if (info[at] == '\\' && at + 1 < info.size()) {
-            attribute.value += info[at++];
-        }
-        attribute.value += info[at];
-    }
-    attribute.unclosed = at == info.size() ? quote : '\0';
-    at += at < info.size() ? 1 : 0;
-}
-
-// The attributes of an info string in either form ({.c key="..."} or c key="..."), split at
-// blanks and braces outside quotes: a key inside another's quoted value is no attribute.
-std::vector<Attribute> attributes(std::string_view info) {
-    std::vector<Attribute> found;
-    for (size_t at = info.find_first_not_of(" \t{}"); at < info.size();
-         at = info.find_first_not_of(" \t{}", at)) {
-        Attribute attribute;
-        size_t end = std::min(info.find_first_of(" \t=}", at), info.size());
-        attribute.key = info.substr(at, end - at);
-        at = end;
-        if (at < info.size() && info[at] == '=') {
-            readValue(info, ++at, attribute);
-        }
-        found.push_back(std::move(attribute));
-    }
-    return found;
-}
-
-// The value of the snipcut attribute; nothing when there is none.
-std::optional<std::string> attributeValue(const std::vector<Attribute>& found,
-                                          std::string& malformed) {
-    for (const Attribute& attribute : found) {
-        if (attribute.key != "snipcut") {
-            continue;
-        }
-        if (attribute.unclosed != 0) {
-            malformed =
-                std::string("the quote ") + attribute.unclosed + " of snipcut= is never closed";
-        } else if (!attribute.quoted) {
-            malformed = "snipcut= takes a quoted value: snipcut=\"SOURCE START END\"";
-        }
-        return attribute.value;
-    }
-    return std::nullopt;
 }
 
 // A directive line, `[//]: # (snipcut SOURCE START END)` or `[//NAME]: # (...)`: a link
@@ -327,14 +264,15 @@ const Excerpts& excerptFor(Cuts& cuts, const std::vector<std::string>& words,
 
 // The block's settings, from its attributes that are settings and the directive's words
 // after the three, over `strict` of the command line; the reason when one is bad.
-CutOptions blockOptions(const std::vector<Attribute>& found, const std::vector<std::string>& words,
-                        bool strict, std::string& malformed) {
+CutOptions blockOptions(const std::vector<InfoAttribute>& found,
+                        const std::vector<std::string>& words, bool strict,
+                        std::string& malformed) {
     std::vector<GivenSetting> given;
     if (strict) {
         given.push_back({"strict", ""});
     }
     // The info string's other attributes are someone else's: a renderer's, a highlighter's.
-    for (const Attribute& attribute : found) {
+    for (const InfoAttribute& attribute : found) {
         if (findSetting(attribute.key) != nullptr) {
             given.push_back({attribute.key, attribute.value});
         }
@@ -441,8 +379,8 @@ const char* whyShown(const FencedBlock& block, const Directive& directive) {
 bool directiveOf(const FencedBlock& block, bool strict, Updated& result,
                  std::vector<std::string>& words, CutOptions& options) {
     std::string malformed;
-    std::vector<Attribute> found = attributes(block.info);
-    std::optional<std::string> value = attributeValue(found, malformed);
+    std::vector<InfoAttribute> found = infoAttributes(block.info);
+    std::optional<std::string> value = snipcutValue(found, malformed);
     int directiveLine = 0;
     Directive directive = directiveBefore(block, directiveLine);
     std::optional<std::string> line;

@@ -47,8 +47,8 @@ if command -v wasm-objdump >/dev/null; then
     check "the plugin imports only Typst's protocol" same imports \
         "$(printf '%s\n' typst_env.wasm_minimal_protocol_send_result_to_host \
             typst_env.wasm_minimal_protocol_write_args_to_buffer)" "$imports"
-    check "the plugin exports its memory and its function" same exports \
-        "$(printf '%s\n' excerpts memory)" "$exports"
+    check "the plugin exports its memory and its functions" same exports \
+        "$(printf '%s\n' excerpts fence memory)" "$exports"
 else
     echo "FAILED: needs wasm-objdump (wabt) to read the plugin's imports"
     failed=$((failed + 1))

@@ -1,5 +1,6 @@
 #include "call.hpp"
 
+#include "attributes.hpp"
 #include "comments.hpp"
 #include "cutrun.hpp"
 #include "excerpt.hpp"
@@ -64,6 +65,15 @@ CallAnswer excerptsCall(std::string_view source, std::string_view start, std::st
         return {run.cut.error, true};
     }
     return {jsonText(run, name, start, end), false};
+}
+
+CallAnswer fenceCall(std::string_view info) {
+    std::string malformed;
+    std::optional<FenceNaming> fence = readFence(info, malformed);
+    if (!malformed.empty()) {
+        return {malformed, true};
+    }
+    return {fence ? fenceJson(*fence) : "null\n", false};
 }
 
 } // namespace snipcut

@@ -22,4 +22,9 @@ struct CallAnswer {
 CallAnswer excerptsCall(std::string_view source, std::string_view start, std::string_view end,
                         std::string_view options);
 
+/// What the info string of a fenced block names, in JSON (snipcut::fenceJson):
+/// its three words, its attributes that are settings and the rest; "null" when it names
+/// nothing, an error when its snipcut attribute is malformed.
+CallAnswer fenceCall(std::string_view info);
+
 } // namespace snipcut

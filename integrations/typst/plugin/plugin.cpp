@@ -59,4 +59,11 @@ __attribute__((export_name("excerpts"))) std::int32_t excerpts(std::size_t sourc
         snipcut::excerptsCall(args.values[0], args.values[1], args.values[2], args.values[3]);
     return answer(call.text, call.failed ? 1 : 0);
 }
+
+/// snipcut::fenceCall, for the site generators' plugins.
+__attribute__((export_name("fence"))) std::int32_t fence(std::size_t infoLength) {
+    Arguments args = receive({infoLength});
+    const snipcut::CallAnswer call = snipcut::fenceCall(args.values[0]);
+    return answer(call.text, call.failed ? 1 : 0);
+}
 }

@@ -11,6 +11,7 @@
 
 using snipcut::CallAnswer;
 using snipcut::excerptsCall;
+using snipcut::fenceCall;
 
 namespace {
 
@@ -72,6 +73,28 @@ TEST(ExcerptsCall, AnswersTheEnginesJsonOrItsError) {
     const CallAnswer unknown = excerptsCall(c, "A", "B", "--nope");
     EXPECT_TRUE(unknown.failed);
     EXPECT_NE(unknown.text.find("--nope"), std::string::npos) << unknown.text;
+}
+
+// A plugin learns from the fence what to cut, in JSON, or the error to fail the page with.
+TEST(FenceCall, AnswersWhatTheInfoStringNames) {
+    struct Row {
+        const char* info;
+        bool failed;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"title=\"a \\\"b\\\"\" snipcut=\"'my dir/a.c' B E\" dedent tabsize=4 {2}", false,
+         "{\"source\": \"my dir/a.c\", \"start\": \"B\", \"end\": \"E\", \"settings\": "
+         "[\"dedent\", \"tabsize=4\"], \"rest\": \"title=\\\"a \\\\\\\"b\\\\\\\"\\\" {2}\"}\n"},
+        {"showLineNumbers", false, "null\n"},
+        {"snipcut=\"a.c\"", true,
+         "snipcut=\"a.c\": expected snipcut=\"SOURCE START END\", found 1 word"},
+    };
+    for (const Row& row : rows) {
+        const CallAnswer call = fenceCall(row.info);
+        EXPECT_EQ(call.failed, row.failed) << row.info;
+        EXPECT_EQ(call.text, row.text) << row.info;
+    }
 }
 
 } // namespace
