@@ -39,12 +39,27 @@ export type Settings = Record<string, string | boolean | number>;
 /**
  * The excerpts of `source` (its bytes, or its text) between its marker lines of `start` and
  * `end`. `name` is the source's name, for its comments and for messages; `lang` its language,
- * for its comments. Throws the engine's message where the cut fails or a setting is bad.
+ * for its comments; `offered` a block's own attributes as written (NAME=VALUE, or NAME), which
+ * win over `settings` where they are settings and are passed over where they are not. Throws the engine's message where the cut fails or a setting is bad.
  */
 export function excerpts(
   source: string | Uint8Array | ArrayBuffer,
   start: string | Uint8Array,
   end: string | Uint8Array,
   settings?: Settings,
-  options?: { name?: string; lang?: string },
+  options?: { name?: string; lang?: string; offered?: string[] },
 ): Excerpts;
+
+/** What a fence's info string (or meta) names; null when it has no snipcut attribute. */
+export interface Fence {
+  source: string;
+  start: string;
+  end: string;
+  /** Its attributes that are settings, as written: NAME=VALUE, or NAME alone. */
+  settings: string[];
+  /** The rest of the info string, as written: the host's own attributes. */
+  rest: string;
+}
+
+/** Reads the info string of a fenced code block; throws where its snipcut attribute is malformed. */
+export function fence(info: string | Uint8Array): Fence | null;

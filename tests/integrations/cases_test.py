@@ -3,8 +3,8 @@
 its reader sees to the table and to the engine's own answer.
 
 Usage: cases_test.py HOST BINDIR INTEGRATIONS TESTS_DIR
-  HOST is engine, snipcut-md, latex, pandoc, sphinx, asciidoctor, typst-0.10, typst-0.14 or
-  npm; BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst
+  HOST is engine, snipcut-md, latex, pandoc, sphinx, asciidoctor, typst-0.10, typst-0.14,
+  npm, remark or markdown-it; BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst
   and npm, the package as built); TESTS_DIR this folder.
 
 Each host gives, for a case, the blocks it shows, each (LINE, TEXT) with LINE None where it
@@ -301,6 +301,39 @@ def npm(cases, ctx):
     return results
 
 
+def fenceValue(value):
+    """A value as a fence's info string writes it: quoted, in quotes it does not hold."""
+    return ("'%s'" if '"' in value else '"%s"') % value
+
+
+# The site generators' plugins, through the parsers they plug into: a page a case, one fence
+# on it, every page in one run of Node.
+def site(parser):
+    def host(cases, ctx):
+        modules = os.path.join(ctx["tests"], "sites", "node_modules")
+        if not os.path.isdir(os.path.join(modules, "markdown-it")):
+            print("skipped: needs the site generators: npm ci --prefix tests/integrations/sites")
+            sys.exit(77)
+        pages = []
+        for case in cases:
+            words = " ".join(quoted(w) for w in ["sources/" + case.source, case.start, case.end])
+            attributes = "".join(" " + (n if v is None else n + "=" + fenceValue(v))
+                                 for n, v in case.settings)
+            path = os.path.join(ctx["work"], "case%d.md" % case.number)
+            with open(path, "w", encoding="utf-8") as page:
+                page.write('# Case\n\n```c snipcut="%s"%s\n```\n' % (words, attributes))
+            pages.append({"number": case.number, "path": path})
+        runner = os.path.join(ctx["tests"], "sites_cases.mjs")
+        status, out, said = run(["node", runner, parser, ctx["integrations"], modules],
+                                ctx["work"], input=json.dumps(pages).encode("utf-8"))
+        if status != 0:
+            raise SystemExit("the %s runner failed: %s" % (parser, said))
+        answers = json.loads(out)
+        return {case.number: ([(line, text) for line, text in answers[str(case.number)]["blocks"]],
+                              answers[str(case.number)]["said"]) for case in cases}
+    return host
+
+
 LATEX_DOC = r"""\documentclass{article}
 \usepackage[T1]{fontenc}
 \usepackage{snipcut}
@@ -356,6 +389,8 @@ HOSTS = {
     "typst-0.14": typst("0.14"),
     "latex": latex,
     "npm": npm,
+    "remark": site("remark"),
+    "markdown-it": site("markdown-it"),
 }
 
 
@@ -365,7 +400,7 @@ def cannot(host, case):
     unknown = any(n == "dednet" for n, _ in case.settings)
     if host == "asciidoctor" and blank:
         return "its arguments cannot hold a blank"
-    if host in ("pandoc", "asciidoctor") and unknown:
+    if host in ("pandoc", "asciidoctor", "remark", "markdown-it") and unknown:
         return "an attribute that is no setting is another's"
     if host == "latex" and unknown:
         return "a key that is no setting is listings'"

@@ -15,7 +15,8 @@ check "npm pack makes the tarball" test -s "$work/$(cat "$work/packed" 2>/dev/nu
 tarball=$work/$(cat "$work/packed")
 check "it holds the module, the JavaScript, the types and the manifest alone" test \
     "$(tar -tzf "$tarball" | sort | tr '\n' ' ')" = \
-    "package/index.d.ts package/index.js package/package.json package/snipcut.wasm "
+    "$(printf 'package/%s ' docusaurus.d.ts docusaurus.js engine.js index.d.ts index.js markdown-it.d.ts \
+        markdown-it.js package.json remark.d.ts remark.js sites.js snipcut.wasm watch-loader.cjs)"
 mkdir -p "$work/site"
 (cd "$work/site" && printf '{"name": "site", "private": true, "type": "module"}\n' >package.json &&
     timeout 120 npm install --offline --no-audit --no-fund --silent "$tarball") 2>>"$work/said"
