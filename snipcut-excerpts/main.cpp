@@ -1,5 +1,6 @@
 // snipcut-excerpts: the excerpts of one source for two words, with where each one lies, for
 // the LaTeX package, the Pandoc filter and scripts.
+#include "attributes.hpp"
 #include "comments.hpp"
 #include "cutrun.hpp"
 #include "excerpt.hpp"
@@ -51,13 +52,13 @@ constexpr std::string_view usageTail =
 
 // What the command line says, as it says it.
 struct Given {
-    std::optional<std::string> into, tidy, serve, words, from, timeLimit;
+    std::optional<std::string> into, tidy, serve, words, fence, from, timeLimit;
     CutGiven cut;
     bool withText = false, json = false;
     bool kpsewhich = false, batch = false, help = false, version = false;
 };
 
-constexpr size_t optionCount = 12 + cutOptionCount;
+constexpr size_t optionCount = 13 + cutOptionCount;
 
 std::array<LongOption, optionCount> optionTable(Given& given) {
     const LongOption before[] = {
@@ -65,6 +66,11 @@ std::array<LongOption, optionCount> optionTable(Given& given) {
          "SOURCE, START and END as one text, as snipcut=\"...\" holds them: split at\n"
          "white space that quotes or a backslash keep in a word",
          nullptr, &given.words},
+        {"--fence", "INFO",
+         "SOURCE, START and END, and the settings beside them, from the info\n"
+         "string of a fenced code block (c snipcut=\"...\" dedent title=\"a\"); the\n"
+         "rest of it, the host's own, is told as 'rest'",
+         nullptr, &given.fence},
         {"--from", "DIR", "find a relative SOURCE from DIR", nullptr, &given.from},
         {"--into", "DIR",
          "write code.snippet and code.lineno as snipcut does, and the index\n"
@@ -122,9 +128,10 @@ struct Arguments {
     Printed printed;
     CutOptions options;
     bool kpsewhich = false;
-    std::vector<std::string> words; // SOURCE START END, or the greeting's number
-    std::string wordsProblem;       // why --words could not be read: the cut fails with it
-    unsigned timeLimit = 0;         // seconds, or none
+    std::vector<std::string> words;   // SOURCE START END, or the greeting's number
+    std::string wordsProblem;         // why --words could not be read: the cut fails with it
+    std::optional<FenceNaming> fence; // what --fence named
+    unsigned timeLimit = 0;           // seconds, or none
     int exit = -1;    // set when parsing already decided the run: help, version, usage error (2)
     std::string said; // the help or the version
     std::string usageProblem; // the usage error
@@ -159,6 +166,18 @@ int usageError(const std::string& message) {
 // SOURCE, START and END from --words, and SOURCE found from --from; answers the usage error's
 // message, or "".
 std::string readWords(const Given& given, Arguments& args) {
+    if (given.words && given.fence) {
+        return "--words and --fence both give SOURCE, START and END: give one";
+    }
+    if (args.fence) {
+        if (!args.words.empty() || args.mode != Mode::cut) {
+            return "--fence gives SOURCE, START and END: give no other word";
+        }
+        args.words = args.fence->words;
+    } else if (given.fence) {
+        // Like a malformed --words, an info string that names nothing is the cut's failure.
+        args.words = {"", "", ""};
+    }
     if (given.words) {
         if (!args.words.empty() || args.mode != Mode::cut) {
             return "--words gives SOURCE, START and END: give no other word";
@@ -192,6 +211,22 @@ std::string checkWords(const Arguments& args) {
         return args.words.empty() ? "" : "--batch takes no other word";
     }
     return "";
+}
+
+// What --fence names: its settings are offered, as a block's own attributes are, so that they
+// win over --set; a failure to read it is the cut's.
+void readFenceOption(Given& given, Arguments& args) {
+    if (!given.fence) {
+        return;
+    }
+    args.fence = readFence(*given.fence, args.wordsProblem);
+    if (args.fence) {
+        given.cut.offered.insert(given.cut.offered.end(), args.fence->settings.begin(),
+                                 args.fence->settings.end());
+    } else if (args.wordsProblem.empty()) {
+        args.wordsProblem =
+            "the info string names no excerpt: it has no snipcut=\"SOURCE START END\"";
+    }
 }
 
 // The run that a valid command line asks for; answers the usage error's message, or "".
@@ -258,6 +293,7 @@ Arguments parseArguments(const std::vector<std::string>& argv) {
         return args;
     }
     args.words = std::move(parse.words);
+    readFenceOption(given, args);
     args.usageProblem = interpret(given, args);
     args.exit = args.usageProblem.empty() ? -1 : 2;
     return args;
@@ -335,8 +371,10 @@ int cut(const Arguments& args) {
     } else {
         excerpts = cutSourceFile(found, start, end, comments);
     }
-    const Run run =
-        finishRun(std::move(excerpts), std::move(comments), source, start, end, options);
+    Run run = finishRun(std::move(excerpts), std::move(comments), source, start, end, options);
+    if (args.fence) {
+        run.rest = args.fence->rest;
+    }
     if (!args.into.empty()) {
         std::string path;
         if (FileError failed = writeRun(args.into, run, path)) {

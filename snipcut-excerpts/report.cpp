@@ -45,6 +45,9 @@ std::string indexText(const Run& run) {
     for (const std::string& name : run.taken) {
         out += "took " + oneLine(name) + "\n";
     }
+    if (run.rest) {
+        out += "rest " + oneLine(*run.rest) + "\n";
+    }
     out += run.numbers ? "numbers 1\n" : "numbers 0\n";
     std::int64_t at = 1;
     size_t part = 0;
@@ -156,6 +159,10 @@ std::string jsonText(const Run& run, std::string_view source, std::string_view s
             appendString(out, run.taken[i]);
         }
         out += "]";
+    }
+    if (run.rest) {
+        out += ", \"rest\": ";
+        appendString(out, *run.rest);
     }
     out += ", \"excerpts\": [";
     const std::vector<std::string_view> texts = partTexts(cut, run.parts);

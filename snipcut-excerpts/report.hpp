@@ -21,6 +21,8 @@ constexpr std::string_view indexHead = "snipcut-excerpts 3\n";
 ///   comment OPEN [CLOSE]              per comment whose marker lines mark: "//", "#", ...
 ///   took NAME                         per --offer that is a setting: the host's attribute NAME
 ///                                     was the program's
+///   rest TEXT                         when a fence's info string named the cut (--fence): the
+///                                     rest of it, the host's own attributes, as written
 ///   numbers 1                         1 or 0, as the host numbers each line by its source line
 ///   excerpt LINE FIRST LAST CLOSED    per excerpt: its first source line, its first and last
 ///                                     line in code.snippet (from 1; LAST < FIRST when it
@@ -46,6 +48,7 @@ std::string numberedText(const Excerpts& cut);
 
 /// {"source": ..., "start": ..., "end": ..., "comments": ["//", ...], "lineno": N or null,
 /// "numbers": true, "warnings": [...], "took": [NAME, ...] when an offer was a setting,
+/// "rest": TEXT when a fence's info string named the cut,
 /// "excerpts": [{"line": N, "lines": N, "closed": true,
 /// "text": "...", "parts": [{"line": N, "lines": N, "text": "..."}, ...]}, ...]} on one line,
 /// and a line feed; for a failed cut {"error": MESSAGE}. Bytes that are no UTF-8 become

@@ -117,7 +117,7 @@ std::string readCutOptions(const CutGiven& given, CutOptions& options) {
 Run finishRun(Excerpts cut, std::vector<Comment> comments, std::string_view source,
               std::string_view start, std::string_view end, const CutOptions& options) {
     const CutSettings& settings = options.settings;
-    Run run{std::move(cut), {}, {}, std::move(comments), true, options.taken};
+    Run run{std::move(cut), {}, {}, std::move(comments), true, options.taken, std::nullopt};
     // Named in the comment of the source's language, the last of those that mark.
     const Comment& own = run.comments.back();
     if (options.excerptNeeded && run.cut.error.empty() && run.cut.spans.empty()) {

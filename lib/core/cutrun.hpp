@@ -24,7 +24,8 @@ struct Run {
     std::vector<std::string> warnings;
     std::vector<Comment> comments = {{"//", ""}}; // whose marker lines marked
     bool numbers = true;
-    std::vector<std::string> taken; // the names of the offers that are settings
+    std::vector<std::string> taken;  // the names of the offers that are settings
+    std::optional<std::string> rest; // of a fence's info string that named it, the host's own
 };
 
 /// The cut's options as given: the older spellings of settings, then each --set in order.

@@ -14,12 +14,12 @@ _snipcut_excerpts() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --tab-size | --time-limit | --set | --offer | --firstline | --lastline | --linerange | --words | --comment)
+    --tab-size | --time-limit | --set | --offer | --firstline | --lastline | --linerange | --words | --fence | --comment)
         return
         ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--words --from --into --with-text --json --set --offer --require-excerpt --comment --dedent --tab-size
+        mapfile -t COMPREPLY < <(compgen -W '--words --fence --from --into --with-text --json --set --offer --require-excerpt --comment --dedent --tab-size
             --no-markers --firstline --lastline --linerange --strict --kpsewhich --tidy --serve --batch --time-limit --help --version --' \
             -- "$cur")
         return

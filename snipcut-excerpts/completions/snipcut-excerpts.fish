@@ -1,5 +1,6 @@
 # fish completion for snipcut-excerpts: its options, and the source file.
 complete -c snipcut-excerpts -l words -x -d 'the source and the two words as one text'
+complete -c snipcut-excerpts -l fence -x -d 'the source, the two words and the settings as a fence writes them'
 complete -c snipcut-excerpts -l from -r -a '(__fish_complete_directories)' -d 'find a relative source from a directory'
 complete -c snipcut-excerpts -l into -r -a '(__fish_complete_directories)' -d 'write the run into a directory'
 complete -c snipcut-excerpts -l with-text -d 'print the index, then the text'

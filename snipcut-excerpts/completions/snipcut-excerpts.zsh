@@ -3,6 +3,7 @@
 
 _arguments -s : \
   '(--tidy --serve --batch 1 2 3)--words[the source and the two words as one text]:words:' \
+  '(--tidy --serve --batch --words 1 2 3)--fence[the source, the two words and the settings as a fence writes them]:info:' \
   '(--tidy --serve --batch)--from[find a relative source from a directory]:directory:_files -/' \
   '(--tidy --serve --batch)--into[write the run into a directory]:directory:_files -/' \
   '(--tidy --serve --batch)--with-text[print the index, then the text]' \

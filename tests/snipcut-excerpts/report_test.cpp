@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using snipcut::Excerpts;
 using snipcut::LineRange;
 
@@ -15,6 +17,7 @@ TEST(Report, IndexJsonAndNumberedText) {
         std::vector<LineRange> ranges = {LineRange{}};
         std::vector<std::string> warnings;
         std::vector<std::string> taken = {};
+        std::optional<std::string> rest = std::nullopt;
     };
     const std::string head =
         "{\"source\": \"a.c\", \"start\": \"B\", \"end\": \"E\", \"comments\": [\"//\"], ";
@@ -102,13 +105,27 @@ TEST(Report, IndexJsonAndNumberedText) {
          {LineRange{}},
          {"one\ntwo", "three"},
          {"dedent", "tab-size"}},
+        {"the rest of the fence that named it, on one line",
+         {"x\n", "0", {{1, 1, true}}, ""},
+         "snipcut-excerpts 3\ncomment //\ntook dedent\nrest title=\"a\\\\b\\nc\" {1}\nnumbers 1\n"
+         "excerpt 1 1 1 1\npart 1 1 1\nend\n",
+         head + "\"lineno\": 0, \"numbers\": true, \"warnings\": [], \"took\": [\"dedent\"], "
+                "\"rest\": \"title=\\\"a\\\\b\\nc\\\" {1}\", \"excerpts\": [{\"line\": 1, "
+                "\"lines\": 1, \"closed\": true, \"text\": \"x\\n\", \"parts\": [{\"line\": 1, "
+                "\"lines\": 1, \"text\": \"x\\n\"}]}]}\n",
+         "x\n",
+         {LineRange{}},
+         {},
+         {"dedent"},
+         "title=\"a\\b\nc\" {1}"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const bool numbers = row.index.find("numbers 0") == std::string::npos;
         const snipcut::Run run{row.cut,      snipcut::keptParts(row.cut, row.ranges),
                                row.warnings, {{"//", ""}},
-                               numbers,      row.taken};
+                               numbers,      row.taken,
+                               row.rest};
         EXPECT_EQ(snipcut::indexText(run), row.index);
         EXPECT_EQ(snipcut::numberedText(row.cut), row.numbered);
         if (!row.json.empty()) {
@@ -146,7 +163,7 @@ TEST(Report, JsonKeepsUtf8AndReplacesWhatIsNone) {
     for (const auto& [bytes, json] : rows) {
         Excerpts cut{bytes + "\n", "0", {{1, 1, true}}, ""};
         const snipcut::Run run{
-            cut, snipcut::keptParts(cut, {{LineRange{}}}), {}, {{"//", ""}}, true, {}};
+            cut, snipcut::keptParts(cut, {{LineRange{}}}), {}, {{"//", ""}}, true, {}, {}};
         std::string text = snipcut::jsonText(run, "a.c", "B", "E");
         EXPECT_NE(text.find("\"text\": \"" + json + "\\n\""), std::string::npos) << text;
     }
