@@ -23,6 +23,8 @@ check "the Pandoc filter names it" holds "$top/integrations/pandoc/snipcut.lua" 
 check "the Sphinx extension names it" holds "$top/integrations/sphinx/snipcut_sphinx.py" "__version__ = \"$version\""
 check "the Asciidoctor extension names it" holds "$top/integrations/asciidoctor/snipcut.rb" "VERSION = '$version'"
 check "the npm package is it" holds "$top/integrations/npm/package.json" "\"version\": \"$version\""
+check "the Python wheel is it" holds "$top/integrations/python/setup.py" "version=\"$version\""
+check "the Python package names it" holds "$top/integrations/python/snipcut/__init__.py" "__version__ = \"$version\""
 check "the Typst package is it" holds "$top/integrations/typst/typst.toml" "version = \"$version\""
 check "the Typst package imports it" holds "$top/integrations/typst/snipcut.typ" "@local/snipcut:$version\""
 newest=$(grep -m1 '^## ' "$top/CHANGELOG.md")

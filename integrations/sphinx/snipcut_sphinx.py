@@ -17,12 +17,14 @@ snipcut's, read by snipcut-excerpts as written, as every host's are: :dedent:, :
 keep is a code block.
 
 snipcut-excerpts cuts; the program is the one that the person running Sphinx chose, never the
-document's: the environment variable SNIPCUT_EXCERPTS, or snipcut-excerpts on PATH. Enable
-with extensions = ["snipcut_sphinx"], the directory of this file on sys.path.
+document's: the environment variable SNIPCUT_EXCERPTS, or snipcut-excerpts on PATH, or the
+one that the Python wheel holds beside this file. Enable with extensions = ["snipcut_sphinx"],
+the directory of this file on sys.path (as the wheel and the Debian package put it).
 """
 
 import json
 import os
+import shutil
 import subprocess
 
 from docutils import nodes
@@ -49,7 +51,14 @@ def _lines(value):
 
 def cut(arguments):
     """What snipcut-excerpts answers for one cut, as its JSON: the excerpts, or its error."""
-    program = os.environ.get("SNIPCUT_EXCERPTS") or "snipcut-excerpts"
+    program = os.environ.get("SNIPCUT_EXCERPTS") or shutil.which("snipcut-excerpts")
+    if not program:
+        # Installed from the wheel, the extension has the wheel's program beside it.
+        try:
+            from snipcut import program as held
+        except ImportError:
+            held = None
+        program = held() if held else "snipcut-excerpts"
     try:
         # On a timeout, run() kills the program before it raises.
         done = subprocess.run(

@@ -4,7 +4,7 @@ its reader sees to the table and to the engine's own answer.
 
 Usage: cases_test.py HOST BINDIR INTEGRATIONS TESTS_DIR
   HOST is engine, snipcut-md, latex, pandoc, sphinx, asciidoctor, typst-0.10, typst-0.14,
-  npm, remark or markdown-it; BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst
+  npm, remark, markdown-it or mkdocs; BINDIR holds the programs; INTEGRATIONS the integrations' folder as built (for Typst
   and npm, the package as built); TESTS_DIR this folder.
 
 Each host gives, for a case, the blocks it shows, each (LINE, TEXT) with LINE None where it
@@ -334,6 +334,59 @@ def site(parser):
     return host
 
 
+# The MkDocs plugin, as the wheel installs it in a fresh environment: a page a case, one fence
+# on it, every page in one build; the pages as pymdownx.highlight renders them.
+MKDOCS_YML = """site_name: Cases
+markdown_extensions: [pymdownx.highlight, pymdownx.superfences]
+plugins: [snipcut]
+"""
+
+
+def mkdocs(cases, ctx):
+    import glob
+    import html
+    wheels = glob.glob(os.path.join(ctx["integrations"], "snipcut-*.whl"))
+    program = shutil.which("mkdocs")
+    if not wheels or not program:
+        print("skipped: needs the wheel and MkDocs: apt-get install -y mkdocs python3-pymdownx")
+        sys.exit(77)
+    with open(program, "rb") as script:
+        python = script.readline()[2:].decode().strip().split()[0]
+    venv = os.path.join(ctx["work"], "venv")
+    subprocess.run([python, "-m", "venv", "--system-site-packages", venv], check=True,
+                   timeout=TIMEOUT)
+    python = os.path.join(venv, "bin", "python")
+    subprocess.run([python, "-m", "pip", "install", "--quiet", "--no-index", "--no-deps",
+                    wheels[0]], check=True, timeout=TIMEOUT)
+    site = os.path.join(ctx["work"], "mkdocs")
+    docs = os.path.join(site, "docs")
+    shutil.copytree(os.path.join(ctx["work"], "sources"), os.path.join(docs, "sources"))
+    with open(os.path.join(site, "mkdocs.yml"), "w") as config:
+        config.write(MKDOCS_YML)
+    for case in cases:
+        words = " ".join(quoted(w) for w in ["sources/" + case.source, case.start, case.end])
+        attributes = "".join(" " + (n if v is None else n + "=" + fenceValue(v))
+                             for n, v in case.settings)
+        with open(os.path.join(docs, "case%d.md" % case.number), "w", encoding="utf-8") as page:
+            page.write('# Case\n\n```c snipcut="%s"%s\n```\n' % (words, attributes))
+    env = environment(ctx["bindir"])
+    status, out, said = run([python, "-m", "mkdocs", "build"], site, env)
+    results = {}
+    for case in cases:
+        told = "\n".join(line for line in said.splitlines() if "case%d.md:" % case.number in line)
+        path = os.path.join(site, "site", "case%d" % case.number, "index.html")
+        page = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+        blocks = []
+        for block in re.findall(r'<div class="highlight">(.*?)</code></pre></div>', page, re.S):
+            first = re.search(r'<span class="normal">\s*(\d+)</span>', block)
+            code = html.unescape(re.sub(r"<[^>]*>", "", block.rsplit("<code>", 1)[-1]))
+            blocks.append((int(first.group(1)) if first else None, code))
+        # A failed cut leaves the fence as written: an empty block, which shows nothing.
+        results[case.number] = ([b for b in blocks if b[1].strip()] if not told or
+                                "warning" in told.lower() else [], told)
+    return results
+
+
 LATEX_DOC = r"""\documentclass{article}
 \usepackage[T1]{fontenc}
 \usepackage{snipcut}
@@ -391,6 +444,7 @@ HOSTS = {
     "npm": npm,
     "remark": site("remark"),
     "markdown-it": site("markdown-it"),
+    "mkdocs": mkdocs,
 }
 
 
@@ -400,7 +454,7 @@ def cannot(host, case):
     unknown = any(n == "dednet" for n, _ in case.settings)
     if host == "asciidoctor" and blank:
         return "its arguments cannot hold a blank"
-    if host in ("pandoc", "asciidoctor", "remark", "markdown-it") and unknown:
+    if host in ("pandoc", "asciidoctor", "remark", "markdown-it", "mkdocs") and unknown:
         return "an attribute that is no setting is another's"
     if host == "latex" and unknown:
         return "a key that is no setting is listings'"
@@ -415,6 +469,9 @@ def normalised(text, host):
     # pdftotext lays a listing out again: its blanks are not the source's.
     if host == "latex":
         return " ".join(text.split())
+    # Python-Markdown expands a page's tabs, to its tab length, before it reads a block.
+    if host == "mkdocs":
+        text = "\n".join(line.expandtabs(4) for line in text.split("\n"))
     # A block holds its lines; whether the last one ends is the host's affair.
     return text[:-1] if text.endswith("\n") else text
 
