@@ -11,50 +11,19 @@ Usage: python_test.py WHEEL_DIR   (the folder of the built wheel: build/python/d
 """
 
 import glob
-import html
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
-import urllib.request
+
+import site_fixtures
+from site_fixtures import FAILURE, GREET, GREET_SHOWN, PY, SOURCES, TWO_SHOWN, bad_page, check, fetch, \
+    free_port, text_of
 
 TIMEOUT = 280
 
-GREET = """#include <stdio.h>
-
-/* Prints a greeting for each name given on the command line. */
-int main(int argc, char **argv)
-{
-    // BEGIN
-    for (int i = 1; i < argc; i++)
-        printf("Hello, %s!\\n", argv[i]);
-    // END
-    return 0;
-}
-"""
-TWO = """#include <stdio.h>
-
-// BEGIN
-int main(void) {
-    puts("hello");
-// END
-    return 0;
-// BEGIN
-}
-// END
-"""
-PY = """x = 1
-
-
-def f():
-    # BEGIN
-    return 2
-    # END
-"""
 PAGES = {
     "index.md": """---
 title: One
@@ -84,22 +53,8 @@ Two excerpts of one source, and Python's comments in a list item:
     ```
 """,
 }
-BAD = """---
-title: Bad
----
-
-# Bad
-
-```c snipcut="../src/greet.c NOSUCH END"
-```
-"""
-SHOWN = {
-    "index.html": [(6, "    // ...\n    for (int i = 1; i < argc; i++)\n"
-                       "        printf(\"Hello, %s!\\n\", argv[i]);\n    // ..."), (None, "kept")],
-    "two/index.html": [(3, "// ...\nint main(void) {\n    puts(\"hello\");\n// ..."),
-                       (8, "// ...\n}\n// ..."), (5, "# ...\nreturn 2\n# ...")],
-}
-FAILURE = "no excerpt between // NOSUCH and // END in "
+SHOWN = {"index.html": GREET_SHOWN + [(None, "kept")], "two/index.html": TWO_SHOWN}
+FAILURE = FAILURE + "../src/greet.c"
 MKDOCS_YML = """site_name: Site
 theme:
   name: material
@@ -109,22 +64,6 @@ markdown_extensions:
 plugins:
   - snipcut
 """
-
-failed = 0
-
-
-def check(what, ok, detail=""):
-    global failed
-    if ok:
-        print("ok: " + what)
-    else:
-        failed += 1
-        print("FAILED: %s\n%s" % (what, detail))
-
-
-def text_of(markup):
-    return html.unescape(re.sub(r"<[^>]*>", "", markup))
-
 
 def mkdocs_blocks(page):
     """Each code block of a page as pymdownx.highlight renders it: its first number, or None
@@ -143,26 +82,6 @@ def write(folder, files):
             out.write(text)
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def fetch(url, wanted, within):
-    got, deadline = "", time.monotonic() + within
-    while time.monotonic() < deadline:
-        try:
-            with urllib.request.urlopen(url, timeout=10) as answer:
-                got = answer.read().decode("utf-8", "replace")
-            if wanted in got:
-                break
-        except OSError:
-            pass
-        time.sleep(0.5)
-    return got
-
-
 def mkdocs(work, python, env):
     site = os.path.join(work, "site")
     docs = os.path.join(site, "docs")
@@ -171,7 +90,7 @@ def mkdocs(work, python, env):
     os.makedirs(sources)
     # The sources outside the docs, which the server would not watch by itself.
     write(docs, PAGES)
-    write(sources, {"greet.c": GREET, "two.c": TWO, "f.py": PY})
+    write(sources, SOURCES)
     write(site, {"mkdocs.yml": MKDOCS_YML})
     build = [python, "-m", "mkdocs", "build", "--strict"]
     done = subprocess.run(build, cwd=site, env=env, capture_output=True, text=True,
@@ -197,7 +116,7 @@ def mkdocs(work, python, env):
     finally:
         os.killpg(server.pid, 15)
         server.wait(timeout=30)
-    write(docs, {"bad.md": BAD})
+    write(docs, {"bad.md": bad_page("../src/greet.c")})
     done = subprocess.run(build, cwd=site, env=env, capture_output=True, text=True,
                           timeout=TIMEOUT)
     said = done.stdout + done.stderr
@@ -249,6 +168,7 @@ def main():
         sphinx(work, python, env)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    failed = site_fixtures.failed
     print("all passed" if failed == 0 else "%d failed" % failed)
     return 1 if failed else 0
 

@@ -11,51 +11,19 @@ Usage: sites_test.py PACKAGE_DIR SITES_DIR   (the package as built; the folder o
 site generators, with node_modules installed by npm ci)
 """
 
-import html
-import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
-import urllib.request
+
+import site_fixtures
+from site_fixtures import (FAILURE, GREET, GREET_SHOWN, PY, SOURCES, TWO_SHOWN, bad_page, check,
+                           fetch, free_port, text_of)
 
 TIMEOUT = 280
 
-GREET = """#include <stdio.h>
-
-/* Prints a greeting for each name given on the command line. */
-int main(int argc, char **argv)
-{
-    // BEGIN
-    for (int i = 1; i < argc; i++)
-        printf("Hello, %s!\\n", argv[i]);
-    // END
-    return 0;
-}
-"""
-TWO = """#include <stdio.h>
-
-// BEGIN
-int main(void) {
-    puts("hello");
-// END
-    return 0;
-// BEGIN
-}
-// END
-"""
-PY = """x = 1
-
-
-def f():
-    # BEGIN
-    return 2
-    # END
-"""
 PAGES = {
     "one.md": """---
 title: One
@@ -77,44 +45,14 @@ Two excerpts of one source, and Python's comments:
 ```
 """,
 }
-BAD = """---
-title: Bad
----
-
-# Bad
-
-```c snipcut="greet.c NOSUCH END"
-```
-"""
-# What each page shows: each block's first number and its text.
-SHOWN = {
-    "one": [(6, "    // ...\n    for (int i = 1; i < argc; i++)\n"
-                "        printf(\"Hello, %s!\\n\", argv[i]);\n    // ...")],
-    "two": [(3, "// ...\nint main(void) {\n    puts(\"hello\");\n// ..."), (8, "// ...\n}\n// ..."),
-            (5, "# ...\nreturn 2\n# ...")],
-}
-FAILURE = "no excerpt between // NOSUCH and // END in greet.c"
-
-failed = 0
-
-
-def check(what, ok, detail=""):
-    global failed
-    if ok:
-        print("ok: " + what)
-    else:
-        failed += 1
-        print("FAILED: %s\n%s" % (what, detail))
+SHOWN = {"one": GREET_SHOWN, "two": TWO_SHOWN}
+FAILURE = FAILURE + "greet.c"
 
 
 def run(argv, cwd):
     done = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=TIMEOUT,
                           env=dict(os.environ, CI="true", NO_COLOR="1"))
     return done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace")
-
-
-def text_of(markup):
-    return html.unescape(re.sub(r"<[^>]*>", "", markup))
 
 
 def docusaurus_blocks(page):
@@ -137,7 +75,7 @@ def vitepress_blocks(page):
 
 
 def write_site(site, pages):
-    for name, text in [("greet.c", GREET), ("two.c", TWO), ("f.py", PY)] + list(pages.items()):
+    for name, text in list(SOURCES.items()) + list(pages.items()):
         with open(os.path.join(site, name), "w", encoding="utf-8") as out:
             out.write(text)
 
@@ -193,7 +131,7 @@ def docusaurus(work, modules, package):
     page = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
     check("an edited source shows on the next build", status == 0 and
           "Howdy" in "".join(text for _, text in docusaurus_blocks(page)), said)
-    write_site(docs, {"bad.md": BAD})
+    write_site(docs, {"bad.md": bad_page("greet.c")})
     status, said = run(build, site)
     check("a bad fence fails the build, naming the page, its line and the engine's reason",
           status != 0 and re.search(r"MDX compilation failed for file \S*docs/bad\.md", said)
@@ -206,28 +144,6 @@ export default { title: "Site", markdown: { config: (md) => md.use(snipcut) } };
 """
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def fetch(url, wanted, within):
-    """The page module at `url` once it holds `wanted`, or what it last held after `within` s."""
-    got, deadline = "", time.monotonic() + within
-    while time.monotonic() < deadline:
-        try:
-            request = urllib.request.Request(url, headers={"Sec-Fetch-Dest": "script"})
-            with urllib.request.urlopen(request, timeout=10) as answer:
-                got = answer.read().decode("utf-8", "replace")
-            if wanted in got:
-                break
-        except OSError:
-            pass
-        time.sleep(0.5)
-    return got
-
-
 def vitepress_dev(site):
     """In the dev server, an edit of a source shows on the page that includes it."""
     port = free_port()
@@ -237,10 +153,11 @@ def vitepress_dev(site):
                               start_new_session=True)
     try:
         url = "http://127.0.0.1:%d/two.md?import" % port
-        first = fetch(url, "return", 60)
+        script = {"Sec-Fetch-Dest": "script"}
+        first = fetch(url, "return", 60, script)
         with open(os.path.join(site, "f.py"), "w") as out:
             out.write(PY.replace("return 2", "return 42"))
-        second = fetch(url, "42", 30)
+        second = fetch(url, "42", 30, script)
         check("vitepress dev shows an edited source", "return" in first and
               re.search(r"return</span>.*?42", second) is not None, second[-2000:])
     finally:
@@ -264,7 +181,7 @@ def vitepress(work, modules, package):
         check("VitePress shows the excerpts of %s, numbered from their source lines" % name,
               vitepress_blocks(page) == blocks, "%r\nnot\n%r" % (vitepress_blocks(page), blocks))
     vitepress_dev(site)
-    write_site(site, {"bad.md": BAD})
+    write_site(site, {"bad.md": bad_page("greet.c")})
     status, said = run(build, site)
     check("a bad fence fails the build, naming the page, its line and the engine's reason",
           status != 0 and re.search(r"\S*/bad\.md:7: " + re.escape(FAILURE), said), said)
@@ -289,7 +206,8 @@ def main():
         vitepress(work, modules, package)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%s" % ("all passed" if failed == 0 else "%d failed" % failed))
+    failed = site_fixtures.failed
+    print("all passed" if failed == 0 else "%d failed" % failed)
     return 1 if failed else 0
 
 
