@@ -21,7 +21,7 @@ require 'json'
 require 'open3'
 
 module Snipcut
-  VERSION = '1.4.0'
+  VERSION = '1.5.0'
   # Long enough for any source; a program that never answers must not hold the build.
   TIMEOUT_SECONDS = 120
   # The words of a cut that ask for its answer as JSON, with no excerpt an error.

@@ -1,4 +1,4 @@
--- snipcut.lua 1.4.0: a Pandoc filter that fills code blocks with excerpts cut by snipcut.
+-- snipcut.lua 1.5.0: a Pandoc filter that fills code blocks with excerpts cut by snipcut.
 --
 --   ```{.c snipcut="SOURCE START END"}
 --   ```

@@ -19,7 +19,7 @@ class PlatformWheel(bdist_wheel):
 
 setup(
     name="snipcut",
-    version="1.4.0",
+    version="1.5.0",
     description="The excerpts that a source brackets with two marker comments, for Sphinx "
     "and MkDocs, numbered as in the source",
     license="MIT",

@@ -33,7 +33,7 @@ from sphinx.directives.code import container_wrapper
 from sphinx.util import logging
 from sphinx.util.docutils import SphinxDirective
 
-__version__ = "1.4.0"
+__version__ = "1.5.0"
 
 logger = logging.getLogger(__name__)
 

@@ -53,6 +53,8 @@ TEST(ReadFence, TakesTheWordsAndSettingsAndLeavesTheHostsOwn) {
          {},
          "title=\"dedent=yes  x\"  mark",
          ""},
+        // An attribute may follow a quote without a blank, as one may follow a brace.
+        {"snipcut=\"a.c B E\"dedent", true, {"a.c", "B", "E"}, {"dedent"}, "", ""},
         {"title=\"a\" dedent", false, {}, {}, "", ""},
         {"", false, {}, {}, "", ""},
         {"snipcutx=\"a.c B E\"", false, {}, {}, "", ""},

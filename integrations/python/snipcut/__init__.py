@@ -9,7 +9,7 @@ import os
 import shutil
 import subprocess
 
-__version__ = "1.4.0"
+__version__ = "1.5.0"
 
 # Long enough for any page; a program that never answers must not hold the build.
 TIMEOUT_SECONDS = 120
