@@ -2,9 +2,12 @@
 #include "run_tool.hpp"
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
 
 using testing_helpers::Launch;
@@ -378,14 +381,23 @@ TEST(SnipcutMd, KeepsAnEditMadeDuringTheRun) {
         writeFile(dir / "t.c", source);
         writeFile(dir / "a.md", first);
         writeFile(dir / "b.md", stale);
-        std::thread edit([&dir, &row] {
-            int fd = open((dir / "s.c").c_str(), O_WRONLY); // once the run has read the files
+        // The edit comes once the run opens the source, after it has read the files. A process
+        // makes it, not a thread: a fork beside a thread blocked in a call can hang under an
+        // emulator. One that the run never meets is ended, so nothing waits for ever.
+        pid_t editor = fork();
+        if (editor == 0) {
+            int fd = open((dir / "s.c").c_str(), O_WRONLY);
             writeFile(dir / row.file, row.edited);
             (void)!write(fd, source.data(), source.size());
-            close(fd);
-        });
+            _exit(0);
+        }
+        ASSERT_GT(editor, 0);
         Result r = run(dir, {"a.md", "b.md"});
-        edit.join();
+        int status = 0;
+        if (waitpid(editor, &status, WNOHANG) == 0) {
+            kill(editor, SIGKILL);
+            waitpid(editor, &status, 0);
+        }
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "snipcut-md: " + row.file + " changed since it was read: run again\n");
         for (const char* file : {"a.md", "b.md"}) {
