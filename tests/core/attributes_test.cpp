@@ -70,6 +70,13 @@ TEST(ReadFence, TakesTheWordsAndSettingsAndLeavesTheHostsOwn) {
          {},
          "",
          "snipcut=\"a.c B\": the quote \" of snipcut= is never closed"},
+        // A backslash keeps the quote after it in the value, even at the end.
+        {"snipcut=\"a.c B E\\\"",
+         false,
+         {},
+         {},
+         "",
+         "snipcut=\"a.c B E\\\"\": the quote \" of snipcut= is never closed"},
         {"snipcut=\"a.c B\"",
          false,
          {},
