@@ -48,14 +48,10 @@ export function cutFence(info, { page, settings = {} }) {
 }
 
 // The page's watched sources, for a bundler's loader that runs after the Markdown is compiled
-// and can only be reached through the process: Docusaurus loads its config apart.
+// and can only be reached through the process: Docusaurus loads its config apart, and the
+// loader (watch-loader.cjs) reads them there.
 const watched = Symbol.for("snipcut.watched");
 globalThis[watched] ??= new Map();
-
-/** The sources that the fences of `page` were cut from, recorded by `watch`. */
-export function watchedBy(page) {
-  return globalThis[watched].get(page) ?? [];
-}
 
 /** Records that `page` shows `source`, so that an edit of it rebuilds the page. */
 export function watch(page, source) {
